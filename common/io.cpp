@@ -1,0 +1,103 @@
+#include "io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+static unsigned char inbuf[INSIZE + SLACK];
+unsigned char *inpos;
+unsigned char *inend;
+static bool ineof;
+
+unsigned char outbuf[OUTSIZE + SLACK];
+unsigned char *outpos;
+
+// Larger pipes mean fewer, longer reads and writes on each side of a
+// pipeline. Not every kernel or descriptor allows it, and nothing depends
+// on it.
+static void widenpipe(int fd)
+{
+#ifdef F_SETPIPE_SZ
+	(void)fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+	(void)fd;
+#endif
+}
+
+void ioinit()
+{
+	inpos = inend = inbuf;
+	*inend = 0;
+	ineof = false;
+	outpos = outbuf;
+	widenpipe(0);
+	widenpipe(1);
+}
+
+// Called when the buffer is used up. A read error (standard input closed,
+// or a directory) ends the input like the end of a file does; the end of
+// input is kept, so a terminal is not asked again after end-of-file.
+bool refill()
+{
+	ssize_t n;
+
+	if (ineof)
+		return false;
+	do
+		n = read(0, inbuf, INSIZE);
+	while (n < 0 && errno == EINTR);
+	if (n <= 0) {
+		ineof = true;
+		n = 0;
+	}
+	inpos = inbuf;
+	inend = inbuf + n;
+	*inend = 0;
+	return n > 0;
+}
+
+[[noreturn]] static void die(const char *msg)
+{
+	(void)!write(2, msg, strlen(msg));
+	quit(255);
+}
+
+void outflush()
+{
+	const unsigned char *p = outbuf;
+
+	while (p < outpos) {
+		ssize_t n = write(1, p, outpos - p);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			die("Write error\n");
+		p += n;
+	}
+	outpos = outbuf;
+}
+
+// Everything converted so far is delivered before the message.
+void badinput()
+{
+	outflush();
+	die("Bad input\n");
+}
+
+// The plain way: digits from the right into a scratch field.
+void putint(int v)
+{
+	char digits[11];
+	char *p = digits + sizeof digits;
+	unsigned u = v < 0 ? 0u - (unsigned)v : (unsigned)v;
+
+	do
+		*--p = (char)('0' + u % 10);
+	while (u /= 10);
+	if (v < 0)
+		*--p = '-';
+	outroom(sizeof digits);
+	memcpy(outpos, p, digits + sizeof digits - p);
+	outpos += digits + sizeof digits - p;
+}

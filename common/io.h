@@ -1,0 +1,72 @@
+// Standard input and output of both filters: one fixed buffer each, moved
+// with read(2) and write(2), and the two ways a run can fail.
+#ifndef CLAUSE_IO_H
+#define CLAUSE_IO_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+enum {
+	INSIZE = 1 << 18,
+	OUTSIZE = 1 << 18,
+	// Bytes kept after the end of the data in both buffers, so that short
+	// loads and stores near the end need no bounds check of their own.
+	SLACK = 64,
+};
+
+// Unread input is [inpos, inend); *inend is always 0, a byte that is
+// neither white space nor a digit, so a scan stops there by itself.
+extern unsigned char *inpos;
+extern unsigned char *inend;
+
+// Output written but not yet flushed is [outbuf, outpos).
+extern unsigned char outbuf[];
+extern unsigned char *outpos;
+
+void ioinit();
+bool refill();
+void outflush();
+void putint(int v);
+[[noreturn]] void badinput();
+[[noreturn]] void quit(int status);
+
+inline bool isspace_(int c)
+{
+	return c == ' ' || (unsigned)(c - '\t') <= '\r' - '\t';
+}
+
+inline bool isdigit_(int c)
+{
+	return (unsigned)(c - '0') <= 9;
+}
+
+// The next input byte, left unread; EOF at the end of input.
+inline int inpeek()
+{
+	if (inpos == inend && !refill())
+		return EOF;
+	return *inpos;
+}
+
+inline int inbyte()
+{
+	int c = inpeek();
+	if (c != EOF)
+		inpos++;
+	return c;
+}
+
+// Makes room for n <= SLACK more output bytes at outpos.
+inline void outroom(size_t n)
+{
+	if ((size_t)(outpos - outbuf) + n > OUTSIZE)
+		outflush();
+}
+
+inline void putbyte(int c)
+{
+	outroom(1);
+	*outpos++ = (unsigned char)c;
+}
+
+#endif

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Both filters in a hostile environment: output that cannot be written,
+# input that cannot be read, readers that go away, and failures late in a
+# large conversion.
+#
+#   faults.sh CLAUSEFLAT CLAUSEWRAP
+set -u
+flat=$1 wrap=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+passed=0
+failed=0
+
+# check NAME WANT_STDERR WANT_STATUS GOT_STATUS: compares $tmp/err with
+# WANT_STDERR (a printf %b string) and the statuses.
+check() {
+	printf '%b' "$2" >"$tmp/want.err"
+	if [ "$4" = "$3" ] && cmp -s "$tmp/err" "$tmp/want.err"; then
+		passed=$((passed + 1))
+	else
+		failed=$((failed + 1))
+		printf 'FAIL: %s: status %s (want %s), stderr:\n' "$1" "$4" "$3"
+		od -An -c "$tmp/err" | head -5
+	fi
+}
+
+# check_out NAME FILE WANT: standard output must be exactly WANT (printf %b).
+check_out() {
+	if printf '%b' "$3" | cmp -s - "$2"; then
+		passed=$((passed + 1))
+	else
+		failed=$((failed + 1))
+		printf 'FAIL: %s: unexpected standard output\n' "$1"
+	fi
+}
+
+small_flat='p cnf 2 2\n1 -2 0\n2 0\n'
+small_wrap='2 2 2 1 -2 1 2\n'
+printf '%b' "$small_flat" >"$tmp/flat.in"
+printf '%b' "$small_wrap" >"$tmp/wrap.in"
+
+# Endless input: a count that never runs out and clauses that never stop.
+endless_flat() { printf 'p cnf 1 2147483647\n'; yes '1 -1 0'; }
+endless_wrap() { printf '1 2147483647\n'; yes '2 1 -1'; }
+
+for p in flat wrap; do
+	prog=flat
+	[ "$p" = wrap ] && prog=$wrap || prog=$flat
+
+	"$prog" <"$tmp/$p.in" >/dev/full 2>"$tmp/err"
+	check "$p: output to /dev/full" 'Write error\n' 255 $?
+
+	"$prog" <"$tmp/$p.in" >&- 2>"$tmp/err"
+	check "$p: standard output closed" 'Write error\n' 255 $?
+
+	"$prog" <&- >"$tmp/out" 2>"$tmp/err"
+	check "$p: standard input closed" 'Bad input\n' 255 $?
+	check_out "$p: standard input closed" "$tmp/out" ''
+
+	"$prog" <"$tmp" >"$tmp/out" 2>"$tmp/err"
+	check "$p: standard input a directory" 'Bad input\n' 255 $?
+	check_out "$p: standard input a directory" "$tmp/out" ''
+
+	# A full disk is noticed when the first buffer is written, not after
+	# all of the input has been read.
+	endless_$p | timeout 20 "$prog" >/dev/full 2>"$tmp/err"
+	check "$p: endless input to /dev/full" 'Write error\n' 255 "${PIPESTATUS[1]}"
+
+	# A reader that goes away ends the filter by SIGPIPE (status 141) ...
+	endless_$p | timeout 20 "$prog" 2>"$tmp/err" | head -c 100 >/dev/null
+	check "$p: reader goes away" '' 141 "${PIPESTATUS[1]}"
+
+	# ... or, where SIGPIPE is ignored, as a write error.
+	(trap '' PIPE; endless_$p | timeout 20 "$prog" 2>"$tmp/err" | head -c 100 >/dev/null
+	 exit "${PIPESTATUS[1]}")
+	check "$p: reader goes away, SIGPIPE ignored" 'Write error\n' 255 $?
+done
+
+# A failure after a large output delivers every line converted before it.
+n=300000
+awk -v n=$n 'BEGIN { print "p cnf", n, n + 1; for (i = 1; i <= n; i++) print i, -i, 0 }' >"$tmp/big.cnf"
+awk -v n=$n 'BEGIN { for (i = 1; i <= n; i++) print i, -i, "" }' >"$tmp/big.want"
+"$flat" -n <"$tmp/big.cnf" >"$tmp/out" 2>"$tmp/err"
+check "flat: large output, then input ends" 'Bad input\n' 255 $?
+cmp -s "$tmp/out" "$tmp/big.want" && passed=$((passed + 1)) ||
+	{ failed=$((failed + 1)); echo "FAIL: flat: large output not delivered whole"; }
+
+awk -v n=$n 'BEGIN { print n, n + 1; for (i = 1; i <= n; i++) print 2, i, -i }' >"$tmp/big.in"
+awk -v n=$n 'BEGIN { print "p cnf", n, n + 1; for (i = 1; i <= n; i++) print i, -i, 0 }' >"$tmp/big.want"
+"$wrap" <"$tmp/big.in" >"$tmp/out" 2>"$tmp/err"
+check "wrap: large output, then input ends" 'Bad input\n' 255 $?
+cmp -s "$tmp/out" "$tmp/big.want" && passed=$((passed + 1)) ||
+	{ failed=$((failed + 1)); echo "FAIL: wrap: large output not delivered whole"; }
+
+echo "faults: $passed passed, $failed failed"
+[ "$failed" = 0 ]
