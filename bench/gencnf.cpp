@@ -1,0 +1,110 @@
+// gencnf: writes a seeded random 3-SAT problem, the same for the same
+// arguments on every machine.
+//
+//   gencnf dimacs|counted|lines VARS CLAUSES SEED
+//
+// dimacs:  "p cnf VARS CLAUSES" and a line "a b c 0" per clause, exactly as
+//          clausewrap writes it;
+// counted: the same clauses in the counted format ("3 a b c" per line);
+// lines:   what clauseflat -n writes for the dimacs form ("a b c " per line).
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static char buf[1 << 20];
+static size_t used;
+
+static void flush()
+{
+	size_t done = 0;
+	while (done < used) {
+		ssize_t n = write(1, buf + done, used - done);
+		if (n <= 0) {
+			perror("gencnf: write");
+			exit(1);
+		}
+		done += n;
+	}
+	used = 0;
+}
+
+static void put(const char *s, size_t n)
+{
+	if (used + n > sizeof buf)
+		flush();
+	memcpy(buf + used, s, n);
+	used += n;
+}
+
+static void putnum(long long v)
+{
+	char d[24];
+	int n = snprintf(d, sizeof d, "%lld", v);
+	put(d, n);
+}
+
+static void putlit(long v)
+{
+	char d[24], *p = d + sizeof d;
+	unsigned long u = v < 0 ? -v : v;
+	do
+		*--p = '0' + u % 10;
+	while (u /= 10);
+	if (v < 0)
+		*--p = '-';
+	put(p, d + sizeof d - p);
+}
+
+static uint64_t state;
+
+static uint64_t next()	// splitmix64
+{
+	uint64_t z = (state += 0x9e3779b97f4a7c15u);
+	z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+	z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+	return z ^ (z >> 31);
+}
+
+int main(int argc, char **argv)
+{
+	if (argc != 5) {
+		fprintf(stderr, "usage: gencnf dimacs|counted|lines VARS CLAUSES SEED\n");
+		return 2;
+	}
+	const char *form = argv[1];
+	long long vars = atoll(argv[2]), clauses = atoll(argv[3]);
+	state = strtoull(argv[4], 0, 10);
+	bool dimacs = !strcmp(form, "dimacs"), counted = !strcmp(form, "counted");
+	if ((!dimacs && !counted && strcmp(form, "lines")) || vars < 1) {
+		fprintf(stderr, "gencnf: bad arguments\n");
+		return 2;
+	}
+
+	if (dimacs)
+		put("p cnf ", 6);
+	if (dimacs || counted) {
+		putnum(vars);
+		put(" ", 1);
+		putnum(clauses);
+		put("\n", 1);
+	}
+	for (long long i = 0; i < clauses; i++) {
+		if (counted)
+			put("3 ", 2);
+		for (int j = 0; j < 3; j++) {
+			uint64_t r = next();
+			long v = (long)((r >> 1) % (uint64_t)vars) + 1;
+			putlit(r & 1 ? -v : v);
+			if (counted && j == 2)
+				break;
+			put(" ", 1);
+		}
+		if (dimacs)
+			put("0", 1);
+		put("\n", 1);
+	}
+	flush();
+	return 0;
+}
