@@ -1,10 +1,12 @@
 // clauseflat: DIMACS CNF on standard input, one clause per line on standard
 // output, each literal followed by a space, then a "%" line and a "0" line
 // unless the first argument is "-n".
+#include <stdint.h>
 #include <string.h>
 
 #include "getint.h"
 #include "io.h"
+#include "window.h"
 
 // Lines before the problem line are skipped whole, whatever they hold; only
 // a lower-case "p" as the first byte of a line starts the problem line.
@@ -45,13 +47,52 @@ static bool cnfword()
 // The terminating 0 becomes the line end.
 static void copyclause()
 {
-	int lit;
-
-	while ((lit = getint()) != 0) {
-		putint(lit);
-		putbyte(' ');
-	}
+	while (copylit())
+		;
 	putbyte('\n');
+}
+
+// One window: each number is copied with the blank after it, except that a
+// 0 and its blank become the line end. Returns how many clauses it ended,
+// or -1 when the window is not taken; it takes none that would end more
+// than max.
+static int copywindow(const unsigned char *&in, unsigned char *&out, int max)
+{
+	window w;
+
+	if (!window_room(out) || !window_open(in, &w))
+		return -1;
+	uint64_t zeros = window_zeros(&w);
+	// A window holds fewer than 32 numbers, so only the last ones can hold
+	// too many 0s; popcount is a library call on baseline x86-64.
+	if (max < WINDOW / 2 && __builtin_popcountll(zeros) > max)
+		return -1;
+	int ended = 0;
+	unsigned from = 1;	// byte 0 is the blank already written
+	for (; zeros; zeros &= zeros - 1, ended++) {
+		unsigned z = __builtin_ctzll(zeros);
+		out = window_copy(out, &w, from, z);
+		*out++ = '\n';
+		from = window_blank_after(&w, z) + 1;
+	}
+	out = window_copy(out, &w, from, w.last + 1);
+	in += w.last;
+	return ended;
+}
+
+// Copies up to max clauses a window at a time and returns how many it
+// ended; it may stop inside a clause, which copyclause() then finishes.
+static int copywindows(int max)
+{
+	const unsigned char *in = inpos;
+	unsigned char *out = outpos;
+	int done = 0, n;
+
+	while ((n = copywindow(in, out, max - done)) >= 0)
+		done += n;
+	inpos = in;
+	outpos = out;
+	return done;
 }
 
 int main(int argc, char **argv)
@@ -64,8 +105,13 @@ int main(int argc, char **argv)
 	int clauses = getint();
 	if (clauses < 0)
 		badinput();
-	for (int i = 1; i <= clauses; i++)
-		copyclause();
+	while (clauses > 0) {
+		clauses -= copywindows(clauses);
+		if (clauses > 0) {
+			copyclause();
+			clauses--;
+		}
+	}
 	if (argc < 2 || strcmp(argv[1], "-n") != 0) {
 		putbyte('%');
 		putbyte('\n');

@@ -2,7 +2,7 @@
 
 #include "io.h"
 
-int getint()
+int getint_plain()
 {
 	int c;
 	bool neg = false;
@@ -30,4 +30,14 @@ int getint()
 		inpos++;
 	} while (isdigit_(c = inpeek()));
 	return neg ? (int)(-(long long)mag) : (int)mag;
+}
+
+bool copylit_plain()
+{
+	int lit = getint_plain();
+	if (lit == 0)
+		return false;
+	putint(lit);
+	putbyte(' ');
+	return true;
 }

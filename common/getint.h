@@ -1,10 +1,121 @@
 // The one reader of numbers on standard input.
+//
+// getint() skips white space and reads an optionally signed decimal integer,
+// leaving the byte after its last digit unread. It ends the run with
+// "Bad input" when no number stands there or its value does not fit in 32
+// bits. copylit() reads a literal the same way and copies it to the output.
+//
+// Each has a fast path for the common case, a short number lying wholly in
+// the input buffer, and falls back to the plain byte-at-a-time path for
+// everything else: a number cut by the end of the buffer, the end of input,
+// a "+", leading zeros, long numbers and malformed input. The fast paths
+// work on a place in each buffer held by the caller (in, out) so that a hot
+// loop keeps them in registers; the caller hands them back to inpos and
+// outpos before anything else reads or writes. A fast path that returns
+// "not taken" has consumed and written nothing.
 #ifndef CLAUSE_GETINT_H
 #define CLAUSE_GETINT_H
 
-// Skips white space and reads an optionally signed decimal integer, leaving
-// the byte after its last digit unread. Ends the run with "Bad input" when
-// no number stands there or its value does not fit in 32 bits.
-int getint();
+#include <stdint.h>
+#include <string.h>
+
+#include "io.h"
+
+int getint_plain();
+bool copylit_plain();
+
+// Up to 9 digits, so that the value cannot overflow.
+inline bool getint_fast(const unsigned char *&in, int *v)
+{
+	const unsigned char *p = in;
+
+	while (isspace_(*p))
+		p++;
+	bool neg = *p == '-';
+	const unsigned char *d = p + neg;
+	const unsigned char *first = d;
+	unsigned mag = 0;
+	while (isdigit_(*d) && d - first < 9)
+		mag = mag * 10 + (*d++ - '0');
+	// The byte after the digits must be in the buffer to know they ended.
+	if (d == first || d >= inend || isdigit_(*d))
+		return false;
+	in = d;
+	*v = neg ? -(int)mag : (int)mag;
+	return true;
+}
+
+inline int getint()
+{
+	const unsigned char *in = inpos;
+	int v;
+
+	if (!getint_fast(in, &v))
+		return getint_plain();
+	inpos = in;
+	return v;
+}
+
+// The number of decimal digits that start the 8 bytes at p (8 when all
+// are digits), with no branch on the count. A byte b is a digit when
+// b ^ '0' is 0 to 9; adding 0x76 to the low 7 bits sets the high bit of
+// exactly the other bytes, and no sum carries into the next byte.
+inline unsigned digitrun8(const unsigned char *p)
+{
+	uint64_t w;
+	memcpy(&w, p, 8);
+	uint64_t x = w ^ 0x3030303030303030u;
+	uint64_t other = (((x & 0x7f7f7f7f7f7f7f7fu) + 0x7676767676767676u) | x) &
+	                 0x8080808080808080u;
+	return other ? __builtin_ctzll(other) >> 3 : 8;
+}
+
+enum { LIT_ZERO = 0, LIT_COPIED = 1, LIT_NOT_TAKEN = -1 };
+
+// A literal in canonical form (an optional "-", no leading zero, at most 7
+// digits, so within range) is its own decimal output: its bytes are copied
+// as they stand, with the space after them. A 0 (or -0) is consumed and
+// nothing is written for it.
+inline int copylit_fast(const unsigned char *&in, unsigned char *&out)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	const unsigned char *p = in;
+
+	while (isspace_(*p))
+		p++;
+	const unsigned char *d = p + (*p == '-');
+	unsigned n = digitrun8(d);
+	const unsigned char *end = d + n;
+	if (n == 0 || n == 8 || end >= inend || (*d == '0' && n > 1) ||
+	    out > outbuf + OUTSIZE - 16)
+		return LIT_NOT_TAKEN;
+	in = end;
+	if (*d == '0')
+		return LIT_ZERO;
+	memcpy(out, p, 8);
+	out[end - p] = ' ';
+	out += end - p + 1;
+	return LIT_COPIED;
+#else
+	(void)in;
+	(void)out;
+	return LIT_NOT_TAKEN;
+#endif
+}
+
+// Reads a literal; one that is not 0 is written followed by a space.
+// Returns whether it was not 0.
+inline bool copylit()
+{
+	const unsigned char *in = inpos;
+	unsigned char *out = outpos;
+	int r = copylit_fast(in, out);
+
+	if (r == LIT_NOT_TAKEN)
+		return copylit_plain();
+	inpos = in;
+	outpos = out;
+	return r == LIT_COPIED;
+}
 
 #endif

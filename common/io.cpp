@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 static unsigned char inbuf[INSIZE + SLACK];
-unsigned char *inpos;
-unsigned char *inend;
+const unsigned char *inpos;
+const unsigned char *inend;
 static bool ineof;
 
 unsigned char outbuf[OUTSIZE + SLACK];
@@ -28,7 +28,7 @@ static void widenpipe(int fd)
 void ioinit()
 {
 	inpos = inend = inbuf;
-	*inend = 0;
+	inbuf[0] = 0;
 	ineof = false;
 	outpos = outbuf;
 	widenpipe(0);
@@ -51,9 +51,9 @@ bool refill()
 		ineof = true;
 		n = 0;
 	}
+	inbuf[n] = 0;
 	inpos = inbuf;
 	inend = inbuf + n;
-	*inend = 0;
 	return n > 0;
 }
 

@@ -16,8 +16,8 @@ enum {
 
 // Unread input is [inpos, inend); *inend is always 0, a byte that is
 // neither white space nor a digit, so a scan stops there by itself.
-extern unsigned char *inpos;
-extern unsigned char *inend;
+extern const unsigned char *inpos;
+extern const unsigned char *inend;
 
 // Output written but not yet flushed is [outbuf, outpos).
 extern unsigned char outbuf[];
