@@ -6,8 +6,13 @@
 #include <stddef.h>
 #include <stdio.h>
 
+// The build sets the input buffer's size so that the tests know it too.
+#ifndef CLAUSE_INSIZE
+#define CLAUSE_INSIZE (1 << 18)
+#endif
+
 enum {
-	INSIZE = 1 << 18,
+	INSIZE = CLAUSE_INSIZE,
 	OUTSIZE = 1 << 18,
 	// Bytes kept after the end of the data in both buffers, so that short
 	// loads and stores near the end need no bounds check of their own.

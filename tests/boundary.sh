@@ -4,9 +4,9 @@
 # buffer end byte by byte) and at every offset of a 64-byte window (the
 # snippet is preceded by clauses whose lengths step by one byte).
 #
-#   boundary.sh CLAUSEFLAT CLAUSEWRAP INSIZE
+#   boundary.sh flat|wrap PROGRAM INSIZE
 set -u
-flat=$1 wrap=$2 insize=$3
+prog=$1 bin=$2 insize=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 passed=0
@@ -17,34 +17,47 @@ long_out=$long_in
 
 # Cases of each program: "N|BODY|OUTPUT|ERROR" with printf %b strings; N is
 # the clause count for the header. Each unusual number stands in a clause
-# of its own, so that the fast paths meet each one on its own.
+# of its own, with a window's worth of plain clauses (f, and its output F)
+# before it, so that the fast paths meet each one on its own.
+hundred=$(seq -s ' ' 1 100)
+
+# define_cases FN: the cases with FN plain clauses as the filler (f and g
+# in the input, F and G in the output).
+define_cases() {
+	fn=$1 f= F= g= G=
+	for ((i = 11; i < 11 + fn; i++)); do
+		f+="-$i$i 0\\n" F+="-$i$i \\n" g+="1 -$i$i\\n" G+="-$i$i 0\\n"
+	done
 flat_cases=(
-"13|1 -2 0\n+3 0\n007 0\n-0\n2147483647 0\n-2147483648 0\n12345678 0\n-123456789 0\n\t4\r\n  5 \v\f-6 0\n0\n${long_in}0\n1234567 -7654321 0\n0000000000000000001 0\n%\n0\n|1 -2 \n3 \n7 \n\n2147483647 \n-2147483648 \n12345678 \n-123456789 \n4 5 -6 \n\n${long_out}\n1234567 -7654321 \n1 \n%\n0\n|"
-"2|1 2 0\n3 4x 0\n|1 2 \n3 4 |Bad input\n"
-"2|1 2 0\n3 - 4 0\n|1 2 \n3 |Bad input\n"
-"2|1 2 0\n3 -\n|1 2 \n3 |Bad input\n"
-"2|1 2 0\n3 2147483648 0\n|1 2 \n3 |Bad input\n"
-"2|1 2 0\n-2147483649 0\n|1 2 \n|Bad input\n"
-"2|1 2 0\n3 \xb9 0\n|1 2 \n3 |Bad input\n"
-"3|1 2 0\n3 0\n|1 2 \n3 \n|Bad input\n"
+"$((15 + 12 * fn))|${f}1 -2 0\n${f}+3 0\n${f}007 0\n${f}-0\n${f}4-5 0\n${f}2147483647 0\n${f}-2147483648 0\n${f}12345678 0\n-123456789 0\n${f}\t4\r\n  5 \v\f-6 0\n${f}0\n${long_in}0\n${f}1234567 -7654321 0\n0000000000000000001 0\n${f}-1 0\n%\n0\n|${F}1 -2 \n${F}3 \n${F}7 \n${F}\n${F}4 -5 \n${F}2147483647 \n${F}-2147483648 \n${F}12345678 \n-123456789 \n${F}4 5 -6 \n${F}\n${long_out}\n${F}1234567 -7654321 \n1 \n${F}-1 \n%\n0\n|"
+"1|1 0\n${f}|1 \n%\n0\n|"
+"$((2 + fn))|1 2 0\n${f}3 4x 0\n|1 2 \n${F}3 4 |Bad input\n"
+"$((2 + fn))|1 2 0\n${f}3 - 4 0\n|1 2 \n${F}3 |Bad input\n"
+"$((2 + fn))|1 2 0\n${f}3 -\n|1 2 \n${F}3 |Bad input\n"
+"$((2 + fn))|1 2 0\n${f}3 2147483648 0\n|1 2 \n${F}3 |Bad input\n"
+"$((2 + fn))|1 2 0\n${f}-2147483649 0\n|1 2 \n${F}|Bad input\n"
+"$((2 + fn))|1 2 0\n${f}3 \xb9 0\n|1 2 \n${F}3 |Bad input\n"
+"$((3 + fn))|1 2 0\n${f}3 0\n|1 2 \n${F}3 \n|Bad input\n"
 )
 wrap_cases=(
-"13|2 1 -2\n1 +3\n1 007\n-0\n1 2147483647\n1 -2147483648\n1 12345678\n1 -123456789\n\t3\r\n 4  5 \v\f-6\n0\n12 ${long_in}\n2 1234567 -7654321\n00000000000000000001 1\n|1 -2 0\n3 0\n7 0\n0\n2147483647 0\n-2147483648 0\n12345678 0\n-123456789 0\n4 5 -6 0\n0\n${long_out}0\n1234567 -7654321 0\n1 0\n|"
-"2|2 1 2\n3 3 4x 5\n|1 2 0\n3 4 |Bad input\n"
-"2|2 1 2\n2 3 0\n|1 2 0\n3 |Bad input\n"
-"2|2 1 2\n2 3 -0\n|1 2 0\n3 |Bad input\n"
-"2|2 1 2\n-1 3\n|1 2 0\n|Bad input\n"
-"2|2 1 2\n2 3 - 4\n|1 2 0\n3 |Bad input\n"
-"2|2 1 2\n2 3 2147483648\n|1 2 0\n3 |Bad input\n"
-"2|2 1 2\n2 3 \xb9\n|1 2 0\n3 |Bad input\n"
-"3|2 1 2\n1 3\n|1 2 0\n3 0\n|Bad input\n"
+"$((16 + 13 * fn))|${g}2 1 -2\n${g}1 +3\n${g}1 007\n${g}-0\n${g}2 4-5\n${g}1 2147483647\n${g}1 -2147483648\n${g}1 12345678\n1 -123456789\n${g}\t3\r\n 4  5 \v\f-6\n${g}0\n12 ${long_in}\n${g}2 1234567 -7654321\n00000000000000000001 1\n${g}100 ${hundred}\n${g}1 -1\nx|${G}1 -2 0\n${G}3 0\n${G}7 0\n${G}0\n${G}4 -5 0\n${G}2147483647 0\n${G}-2147483648 0\n${G}12345678 0\n-123456789 0\n${G}4 5 -6 0\n${G}0\n${long_out}0\n${G}1234567 -7654321 0\n1 0\n${G}${hundred} 0\n${G}-1 0\n|"
+"1|1 1\n${g}|1 0\n|"
+"$((2 + fn))|2 1 2\n${g}3 3 4x 5\n|1 2 0\n${G}3 4 |Bad input\n"
+"$((2 + fn))|2 1 2\n${g}2 3 0\n|1 2 0\n${G}3 |Bad input\n"
+"$((2 + fn))|2 1 2\n${g}2 3 -0\n|1 2 0\n${G}3 |Bad input\n"
+"$((2 + fn))|2 1 2\n${g}-1 3\n|1 2 0\n${G}|Bad input\n"
+"$((2 + fn))|2 1 2\n${g}2 3 - 4\n|1 2 0\n${G}3 |Bad input\n"
+"$((2 + fn))|2 1 2\n${g}2 3 2147483648\n|1 2 0\n${G}3 |Bad input\n"
+"$((2 + fn))|2 1 2\n${g}2 3 \xb9\n|1 2 0\n${G}3 |Bad input\n"
+"$((3 + fn))|2 1 2\n${g}1 3\n|1 2 0\n${G}3 0\n|Bad input\n"
 )
+}
 
-# run NAME PROG INPUT WANT_OUT WANT_ERR WANT_STATUS (input and output as files)
+# run NAME PROG INPUT WANT_OUT WANT_STATUS: files, and $tmp/want.err
 run() {
 	"$2" <"$3" >"$tmp/out" 2>"$tmp/err"
 	local got=$?
-	if [ "$got" = "$6" ] && cmp -s "$tmp/out" "$4" && printf '%b' "$5" | cmp -s - "$tmp/err"; then
+	if [ "$got" = "$5" ] && cmp -s "$tmp/out" "$4" && cmp -s "$tmp/err" "$tmp/want.err"; then
 		passed=$((passed + 1))
 	else
 		failed=$((failed + 1))
@@ -53,7 +66,8 @@ run() {
 	fi
 }
 
-# pad P: P bytes that each program skips before its problem.
+# pad P: P bytes that each program skips before its problem: a comment
+# line, or blanks.
 pad() {
 	if [ "$prog" = flat ]; then
 		[ "$1" -ge 1 ] && head -c $(($1 - 1)) /dev/zero | tr '\0' c && printf '\n'
@@ -62,9 +76,12 @@ pad() {
 	fi
 }
 
-# header N: the problem line or counts.
+# header N: the problem line or counts; want_header N: what is written for it.
 header() {
 	if [ "$prog" = flat ]; then printf 'p cnf 9 %d\n' "$1"; else printf '9 %d ' "$1"; fi
+}
+want_header() {
+	[ "$prog" = flat ] || printf 'p cnf 9 %d\n' "$1"
 }
 
 # prefix J: J+1 clauses, J bytes longer than the shortest, and their output.
@@ -80,40 +97,44 @@ prefix() {
 	[ "$prog" = flat ] && printf '%s \n' "$lit" >>"$tmp/want" || printf '%s 0\n' "$lit" >>"$tmp/want"
 }
 
-for prog in flat wrap; do
-	bin=$flat
-	[ $prog = wrap ] && bin=$wrap
+for mode in end window; do
+	# Across the buffer end, the cases are compact: the body starts
+	# up to len+16 bytes before the end, byte by byte. At the window
+	# offsets, each unusual clause comes after a window of plain ones.
+	[ $mode = end ] && define_cases 0 || define_cases 8
 	cases=${prog}_cases[@]
 	for c in "${!cases}"; do
 		IFS='|' read -r n body out err <<<"$c"
 		status=0
 		[ -n "$err" ] && status=255
-		kind="case ${body:0:24}..."
-		len=$(printf '%b' "$body" | wc -c)
-
-		# Across the buffer end: the body starts up to len+16 bytes
-		# before it.
-		hlen=$(header "$n" | wc -c)
-		for ((k = 0; k <= len + 16; k++)); do
-			p=$((insize - k - hlen))
-			{ pad $p; header "$n"; printf '%b' "$body"; } >"$tmp/in"
-			{ [ $prog = wrap ] && header "$n" | awk '{ printf "p cnf %s %s\n", $1, $2 }'
-			  printf '%b' "$out"; } >"$tmp/want"
-			run "$prog $kind, body at buffer end - $k" "$bin" "$tmp/in" "$tmp/want" "$err" $status
-		done
-
-		# At every window offset.
-		for ((j = 0; j < 72; j++)); do
-			m=$((j / 8 + 1))
-			header $((n + m)) >"$tmp/in"
-			: >"$tmp/want"
-			[ $prog = wrap ] && header $((n + m)) | awk '{ printf "p cnf %s %s\n", $1, $2 }' >"$tmp/want"
-			prefix $j
-			printf '%b' "$body" >>"$tmp/in"
-			printf '%b' "$out" >>"$tmp/want"
-			run "$prog $kind, body after prefix $j" "$bin" "$tmp/in" "$tmp/want" "$err" $status
-		done
+		name="$prog ${body:0:30}..."
+		printf '%b' "$body" >"$tmp/body"
+		printf '%b' "$out" >"$tmp/bodyout"
+		printf '%b' "$err" >"$tmp/want.err"
+		if [ $mode = end ]; then
+			# Cutting the padding shorter from the front moves
+			# the body over the buffer end.
+			len=$(wc -c <"$tmp/body")
+			hlen=$(header "$n" | wc -c)
+			{ pad "$insize"; header "$n"; cat "$tmp/body"; } >"$tmp/full"
+			{ want_header "$n"; cat "$tmp/bodyout"; } >"$tmp/want"
+			total=$(wc -c <"$tmp/full")
+			for ((k = 0; k <= len + 16; k++)); do
+				tail -c $((total - hlen - k)) "$tmp/full" >"$tmp/in"
+				run "$name at buffer end - $k" "$bin" "$tmp/in" "$tmp/want" $status
+			done
+		else
+			for ((j = 0; j < 72; j++)); do
+				m=$((j / 8 + 1))
+				header $((n + m)) >"$tmp/in"
+				want_header $((n + m)) >"$tmp/want"
+				prefix $j
+				cat "$tmp/body" >>"$tmp/in"
+				cat "$tmp/bodyout" >>"$tmp/want"
+				run "$name after prefix $j" "$bin" "$tmp/in" "$tmp/want" $status
+			done
+		fi
 	done
 done
-echo "boundary: $passed passed, $failed failed"
+echo "boundary $prog: $passed passed, $failed failed"
 [ "$failed" = 0 ]
