@@ -52,6 +52,14 @@ static void copyclause()
 	putbyte('\n');
 }
 
+static int bitcount(uint64_t bits)
+{
+	int n = 0;
+	for (; bits; bits &= bits - 1)
+		n++;
+	return n;
+}
+
 // One window: each number is copied with the blank after it, except that a
 // 0 and its blank become the line end. Returns how many clauses it ended,
 // or -1 when the window is not taken; it takes none that would end more
@@ -63,9 +71,10 @@ static int copywindow(const unsigned char *&in, unsigned char *&out, int max)
 	if (!window_room(out) || !window_open(in, &w))
 		return -1;
 	uint64_t zeros = window_zeros(&w);
-	// A window holds fewer than 32 numbers, so only the last ones can hold
-	// too many 0s; popcount is a library call on baseline x86-64.
-	if (max < WINDOW / 2 && __builtin_popcountll(zeros) > max)
+	// A window that ends the last clause would copy what follows it, so
+	// the last clause is left to copyclause(). A window holds at most 32
+	// numbers, so only the last windows need to count.
+	if (max <= WINDOW / 2 && bitcount(zeros) >= max)
 		return -1;
 	int ended = 0;
 	unsigned from = 1;	// byte 0 is the blank already written

@@ -1,0 +1,55 @@
+// Fuzzes clauseflat with and without "-n".
+#include <string>
+
+#include "harness.h"
+
+int clauseflat_main(int argc, char **argv);
+
+// Lines of numbers, each followed by one space.
+static bool lines(const std::string &s)
+{
+	size_t i = 0;
+	while (i < s.size()) {
+		if (s[i] == '\n') {
+			i++;
+			continue;
+		}
+		if (s[i] == '-')
+			i++;
+		if (i >= s.size() || s[i] < '1' || s[i] > '9')
+			return false;
+		while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+			i++;
+		if (i >= s.size() || s[i] != ' ')
+			return false;
+		i++;
+	}
+	return true;
+}
+
+static void one(const uint8_t *data, size_t size, bool dropTrailer)
+{
+	char name[] = "clauseflat", n[] = "-n";
+	char *argv[] = {name, dropTrailer ? n : nullptr, nullptr};
+	result got = run(clauseflat_main, dropTrailer ? 2 : 1, argv, data, size);
+	result want = model_clauseflat(data, size, dropTrailer);
+
+	expect(got.status == 0 || got.status == 255, "status", got, want);
+	expect(got.status == 0 ? got.err.empty() : got.err == "Bad input\n", "stderr", got, want);
+	std::string body = got.out;
+	if (got.status == 0 && !dropTrailer) {
+		expect(body.size() >= 4 && body.compare(body.size() - 4, 4, "%\n0\n") == 0,
+		       "trailer", got, want);
+		body.resize(body.size() - 4);
+	}
+	expect(lines(body), "shape of the output", got, want);
+	expect(got.status == want.status && got.err == want.err && got.out == want.out,
+	       "differs from the model", got, want);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	one(data, size, false);
+	one(data, size, true);
+	return 0;
+}

@@ -1,0 +1,90 @@
+// libFuzzer harness shared by both filters: runs the real program in this
+// process on each input, with standard input, output and error on memory
+// files, and stops (so that libFuzzer keeps the input) when the run differs
+// from the model in any byte of output or error or in its status, or when
+// its output has the wrong shape.
+#include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <sanitizer/common_interface_defs.h>
+#include <string>
+
+#include "harness.h"
+#include "io.h"
+
+static jmp_buf quitjump;
+static int quitstatus;
+
+// The programs end a failed run here instead of in exit().
+void quit(int status)
+{
+	quitstatus = status;
+	longjmp(quitjump, 1);
+}
+
+static int saved[3], files[3];
+
+static void setup()
+{
+	for (int fd = 0; fd < 3; fd++) {
+		saved[fd] = dup(fd);
+		files[fd] = memfd_create("stdio", 0);
+		if (saved[fd] < 0 || files[fd] < 0) {
+			perror("harness");
+			abort();
+		}
+	}
+	__sanitizer_set_report_fd((void *)(intptr_t)saved[2]);
+}
+
+static std::string contents(int fd)
+{
+	std::string s;
+	char buf[4096];
+	ssize_t n;
+	for (off_t at = 0; (n = pread(fd, buf, sizeof buf, at)) > 0; at += n)
+		s.append(buf, n);
+	return s;
+}
+
+result run(int (*prog)(int, char **), int argc, char **argv, const uint8_t *data, size_t size)
+{
+	static bool ready;
+	if (!ready) {
+		setup();
+		ready = true;
+	}
+	for (int fd = 0; fd < 3; fd++) {
+		if (ftruncate(files[fd], 0) != 0 || lseek(files[fd], 0, SEEK_SET) != 0)
+			abort();
+	}
+	if (size && pwrite(files[0], data, size, 0) != (ssize_t)size)
+		abort();
+	for (int fd = 0; fd < 3; fd++)
+		dup2(files[fd], fd);
+
+	// Volatile: it is set between setjmp and longjmp.
+	volatile int status;
+	if (setjmp(quitjump) == 0)
+		status = prog(argc, argv);
+	else
+		status = quitstatus;
+
+	for (int fd = 0; fd < 3; fd++)
+		dup2(saved[fd], fd);
+	return {contents(files[1]), contents(files[2]), status};
+}
+
+void expect(bool ok, const char *what, const result &got, const result &want)
+{
+	if (ok)
+		return;
+	fprintf(stderr, "harness: %s\n  status %d, want %d\n  stderr \"%s\", want \"%s\"\n",
+	        what, got.status, want.status, got.err.c_str(), want.err.c_str());
+	fprintf(stderr, "  stdout %zu bytes, want %zu\n", got.out.size(), want.out.size());
+	abort();
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and fuzzes each filter for SECONDS (default
+# 60), seeded from the test tables and the real problems in the corpus.
+# A report, a crash or a difference from the model stops the run with a
+# non-zero status and leaves the input in build/fuzz/crash-*.
+#
+#   fuzz/run.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-60}
+corpus_dir=${CORPUS_DIR:-../shared/corpus/satlib}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+b=build/fuzz
+
+# Seeds: the standard input of every case in the tables, and the corpus.
+for p in clauseflat clausewrap; do
+	rm -rf "$b/seeds-$p"
+	mkdir -p "$b/seeds-$p" "$b/corpus-$p"
+	n=0
+	seed() { n=$((n + 1)); printf '%b' "$3" >"$b/seeds-$p/case$n"; }
+	ok() { seed "$@"; }
+	bad() { seed "$@"; }
+	t() { seed "$@"; }
+	# shellcheck source=/dev/null
+	. "tests/$p.cases"
+done
+cp "$corpus_dir"/*.cnf "$b/seeds-clauseflat/"
+for f in "$corpus_dir"/*.cnf; do
+	# The same clauses in the counted format.
+	awk '/^[cp%]/ { next } { for (i = 1; i <= NF; i++) if ($i == 0) { print k, s; k = 0; s = "" } else { k++; s = s " " $i } }' \
+		"$f" | awk '{ l[NR] = $0 } END { print 100, NR; for (i = 1; i <= NR; i++) print l[i] }' \
+		>"$b/seeds-clausewrap/${f##*/}.counted"
+done
+
+for p in clauseflat clausewrap; do
+	echo "fuzzing $p for $secs s"
+	status=0
+	(cd "$b" && ./fuzz/fuzz_$p -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+		-max_len=65536 -print_final_stats=1 "corpus-$p" "seeds-$p") >"$b/fuzz-$p.log" 2>&1 ||
+		status=$?
+	grep -E '^(INFO: seed corpus|#[0-9]+ +DONE|stat::number_of_executed_units|stat::new_units_added|harness:|SUMMARY|==[0-9]+==ERROR)' \
+		"$b/fuzz-$p.log" || true
+	if [ "$status" != 0 ]; then
+		tail -n 40 "$b/fuzz-$p.log"
+		echo "fuzz: $p failed (status $status); the input is in $b/crash-*"
+		exit 1
+	fi
+done
+echo "fuzz: no failure in $secs s per program"
