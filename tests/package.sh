@@ -45,7 +45,7 @@ if [ -n "$deb" ]; then
 	check "package section" test "$(field Section)" = math
 	check "package maintainer" test -n "$(field Maintainer)"
 	check "package description" test -n "$(field Description)"
-	check "package depends on libc" grep -q '^libc6' <<<"$(field Depends)"
+	check "package depends on libc" grep -qE '(^|, )libc6 ' <<<"$(field Depends)"
 	dpkg-deb -x "$deb" "$tmp/root"
 	check "package: programs run" runs "$tmp/root/usr/bin"
 	for page in clauseflat clausewrap; do
