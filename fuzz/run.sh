@@ -48,4 +48,4 @@ for p in clauseflat clausewrap; do
 		exit 1
 	fi
 done
-echo "fuzz: no failure in $secs s per program"
+echo "fuzz: $secs s per program; 2 passed, 0 failed"
