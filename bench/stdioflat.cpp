@@ -4,30 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int getint()
-{
-	int c, neg = 0;
-	long long v = 0;
-
-	while ((c = getchar()) == ' ' || (c >= '\t' && c <= '\r'))
-		;
-	if (c == '-' || c == '+') {
-		neg = c == '-';
-		c = getchar();
-	}
-	if (c < '0' || c > '9')
-		goto bad;
-	for (; c >= '0' && c <= '9'; c = getchar())
-		if ((v = v * 10 + (c - '0')) > 2147483648LL)
-			goto bad;
-	ungetc(c, stdin);
-	if (v > 2147483647LL + neg)
-		goto bad;
-	return neg ? (int)-v : (int)v;
-bad:
-	fprintf(stderr, "Bad input\n");
-	exit(255);
-}
+#include "stdioint.h"
 
 int main(int argc, char **argv)
 {

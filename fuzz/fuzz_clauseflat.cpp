@@ -5,25 +5,14 @@
 
 int clauseflat_main(int argc, char **argv);
 
-// Lines of numbers, each followed by one space.
+// Lines of literals.
 static bool lines(const std::string &s)
 {
-	size_t i = 0;
-	while (i < s.size()) {
-		if (s[i] == '\n') {
+	for (size_t i = 0; i < s.size();)
+		if (s[i] == '\n')
 			i++;
-			continue;
-		}
-		if (s[i] == '-')
-			i++;
-		if (i >= s.size() || s[i] < '1' || s[i] > '9')
+		else if (!literal(s, i))
 			return false;
-		while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-			i++;
-		if (i >= s.size() || s[i] != ' ')
-			return false;
-		i++;
-	}
 	return true;
 }
 

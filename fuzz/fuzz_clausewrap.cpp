@@ -11,26 +11,17 @@ static int wrapmain(int, char **)
 	return clausewrap_main();
 }
 
-// Clause lines: numbers each followed by one space, then "0\n". Counts them.
+// Clause lines: literals, then "0\n". Counts them.
 static bool clauselines(const std::string &s, size_t i, long long *count)
 {
 	*count = 0;
-	while (i < s.size()) {
+	while (i < s.size())
 		if (s.compare(i, 2, "0\n") == 0) {
 			i += 2;
 			++*count;
-			continue;
+		} else if (!literal(s, i)) {
+			return false;
 		}
-		if (s[i] == '-')
-			i++;
-		if (i >= s.size() || s[i] < '1' || s[i] > '9')
-			return false;
-		while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-			i++;
-		if (i >= s.size() || s[i] != ' ')
-			return false;
-		i++;
-	}
 	return true;
 }
 

@@ -88,3 +88,18 @@ void expect(bool ok, const char *what, const result &got, const result &want)
 	fprintf(stderr, "  stdout %zu bytes, want %zu\n", got.out.size(), want.out.size());
 	abort();
 }
+
+bool literal(const std::string &s, size_t &i)
+{
+	size_t j = i;
+	if (j < s.size() && s[j] == '-')
+		j++;
+	if (j >= s.size() || s[j] < '1' || s[j] > '9')
+		return false;
+	while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+		j++;
+	if (j >= s.size() || s[j] != ' ')
+		return false;
+	i = j + 1;
+	return true;
+}
