@@ -62,8 +62,7 @@ static int bitcount(uint64_t bits)
 
 // One window: each number is copied with the blank after it, except that a
 // 0 and its blank become the line end. Returns how many clauses it ended,
-// or -1 when the window is not taken; it takes none that would end more
-// than max.
+// fewer than max, or -1 when the window is not taken.
 static int copywindow(const unsigned char *&in, unsigned char *&out, int max)
 {
 	window w;
@@ -121,12 +120,8 @@ int main(int argc, char **argv)
 			clauses--;
 		}
 	}
-	if (argc < 2 || strcmp(argv[1], "-n") != 0) {
-		putbyte('%');
-		putbyte('\n');
-		putbyte('0');
-		putbyte('\n');
-	}
+	if (argc < 2 || strcmp(argv[1], "-n") != 0)
+		putstr("%\n0\n");
 	outflush();
 	return 0;
 }

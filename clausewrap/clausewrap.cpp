@@ -16,12 +16,6 @@ static int getcount()
 	return n;
 }
 
-static void putstr(const char *s)
-{
-	while (*s)
-		putbyte(*s++);
-}
-
 // Copies n literals and "0\n". A literal of 0 would end the clause early in
 // DIMACS and hand a solver a different problem, so it is malformed here.
 static void copyclause(int n)
@@ -29,8 +23,7 @@ static void copyclause(int n)
 	for (int i = 1; i <= n; i++)
 		if (!copylit())
 			badinput();
-	putbyte('0');
-	putbyte('\n');
+	putstr("0\n");
 }
 
 // One window: literal counts are dropped, literals copied with their

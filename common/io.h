@@ -61,7 +61,7 @@ inline int inbyte()
 	return c;
 }
 
-// Makes room for n <= SLACK more output bytes at outpos.
+// Makes room for n more output bytes at outpos.
 inline void outroom(size_t n)
 {
 	if ((size_t)(outpos - outbuf) + n > OUTSIZE)
@@ -72,6 +72,12 @@ inline void putbyte(int c)
 {
 	outroom(1);
 	*outpos++ = (unsigned char)c;
+}
+
+inline void putstr(const char *s)
+{
+	while (*s)
+		putbyte(*s++);
 }
 
 #endif
