@@ -129,11 +129,13 @@ inline unsigned window_blank_after(const window *w, unsigned i)
 	return i + __builtin_ctzll(w->space >> i);
 }
 
-// Copies text[from, to) to out; at most 32 bytes take one step.
+// Copies text[from, to) to out, 32 bytes a step, so that a clause of short
+// literals takes one step and no branch.
 inline unsigned char *window_copy(unsigned char *out, const window *w,
                                   unsigned from, unsigned to)
 {
-	for (unsigned i = from; i < to; i += 32)
+	memcpy(out, w->text + from, 32);
+	for (unsigned i = from + 32; i < to; i += 32)
 		memcpy(out + (i - from), w->text + i, 32);
 	return out + (to - from);
 }
