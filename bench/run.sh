@@ -78,17 +78,22 @@ table flat
 table wrap
 
 # Peak memory with input arriving through a pipe: the same for 1 MB and for
-# 500 MB.
-printf '\npeak RSS, input through a pipe, output to /dev/null\n'
+# 500 MB. The largest of several runs, since the pages the C library and the
+# loader touch vary by a hundred KiB or two from run to run.
+printf '\npeak RSS, input through a pipe, output to /dev/null, most of %s runs\n' "$reps"
 printf '%-12s %12s %12s\n' program "1 MB" "500 MB"
 for p in flat wrap; do
 	form=dimacs
 	[ $p = wrap ] && form=counted
 	row=()
 	for n in 42000 21000000; do
-		read -r _ kib status < <(gen $form $vars $n 2 | "$bin/measure" - /dev/null "$b/clause$p")
-		[ "$status" = 0 ] || { echo "clause$p: status $status" >&2; exit 1; }
-		row+=("$kib KiB")
+		most=0
+		for ((i = 0; i < reps; i++)); do
+			read -r _ kib status < <(gen $form $vars $n 2 | "$bin/measure" - /dev/null "$b/clause$p")
+			[ "$status" = 0 ] || { echo "clause$p: status $status" >&2; exit 1; }
+			[ "$kib" -gt "$most" ] && most=$kib
+		done
+		row+=("$most KiB")
 	done
 	printf '%-12s %12s %12s\n' "clause$p" "${row[@]}"
 done
