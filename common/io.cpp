@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -35,6 +36,19 @@ void ioinit()
 	widenpipe(1);
 }
 
+// Whether a failed read or write may be tried again: after a signal, or on
+// a descriptor that another process sharing it made non-blocking, which
+// says "not yet" rather than "never" (then wait until it is ready).
+static bool retry(int fd, short events)
+{
+	if (errno == EINTR)
+		return true;
+	if (errno != EAGAIN && errno != EWOULDBLOCK)
+		return false;
+	struct pollfd p = {fd, events, 0};
+	return poll(&p, 1, -1) >= 0 || errno == EINTR;
+}
+
 // Called when the buffer is used up. A read error (standard input closed,
 // or a directory) ends the input like the end of a file does; the end of
 // input is kept, so a terminal is not asked again after end-of-file.
@@ -46,7 +60,7 @@ bool refill()
 		return false;
 	do
 		n = read(0, inbuf, INSIZE);
-	while (n < 0 && errno == EINTR);
+	while (n < 0 && retry(0, POLLIN));
 	if (n <= 0) {
 		ineof = true;
 		n = 0;
@@ -69,7 +83,7 @@ void outflush()
 
 	while (p < outpos) {
 		ssize_t n = write(1, p, outpos - p);
-		if (n < 0 && errno == EINTR)
+		if (n < 0 && retry(1, POLLOUT))
 			continue;
 		if (n <= 0)
 			die("Write error\n");

@@ -3,9 +3,9 @@
 # input that cannot be read, readers that go away, and failures late in a
 # large conversion.
 #
-#   faults.sh CLAUSEFLAT CLAUSEWRAP
+#   faults.sh CLAUSEFLAT CLAUSEWRAP TRICKLE NONBLOCK
 set -u
-flat=$1 wrap=$2
+flat=$1 wrap=$2 trickle=$3 nonblock=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 passed=0
@@ -61,6 +61,13 @@ for p in flat wrap; do
 	check "$p: standard input a directory" 'Bad input\n' 255 $?
 	check_out "$p: standard input a directory" "$tmp/out" ''
 
+	# A non-blocking pipe that is empty for now is waited on.
+	"$trickle" <"$tmp/$p.in" | "$nonblock" "$prog" >"$tmp/out" 2>"$tmp/err"
+	check "$p: non-blocking input pipe" '' 0 "${PIPESTATUS[1]}"
+	"$prog" <"$tmp/$p.in" >"$tmp/want"
+	cmp -s "$tmp/out" "$tmp/want" && passed=$((passed + 1)) ||
+		{ failed=$((failed + 1)); echo "FAIL: $p: non-blocking input pipe: output"; }
+
 	# A full disk is noticed when the first buffer is written, not after
 	# all of the input has been read.
 	endless_$p | timeout 20 "$prog" >/dev/full 2>"$tmp/err"
@@ -84,6 +91,13 @@ awk -v n=$n 'BEGIN { for (i = 1; i <= n; i++) print i, -i, "" }' >"$tmp/big.want
 check "flat: large output, then input ends" 'Bad input\n' 255 $?
 cmp -s "$tmp/out" "$tmp/big.want" && passed=$((passed + 1)) ||
 	{ failed=$((failed + 1)); echo "FAIL: flat: large output not delivered whole"; }
+
+# The same into a non-blocking pipe whose reader is slow to start: a full
+# pipe is waited on, not taken for a write error.
+"$nonblock" "$flat" -n <"$tmp/big.cnf" 2>"$tmp/err" | { sleep 0.3; cat; } >"$tmp/out"
+check "flat: non-blocking output pipe" 'Bad input\n' 255 "${PIPESTATUS[0]}"
+cmp -s "$tmp/out" "$tmp/big.want" && passed=$((passed + 1)) ||
+	{ failed=$((failed + 1)); echo "FAIL: flat: non-blocking output pipe: output"; }
 
 awk -v n=$n 'BEGIN { print n, n + 1; for (i = 1; i <= n; i++) print 2, i, -i }' >"$tmp/big.in"
 awk -v n=$n 'BEGIN { print "p cnf", n, n + 1; for (i = 1; i <= n; i++) print i, -i, 0 }' >"$tmp/big.want"
