@@ -48,4 +48,5 @@ for p in clauseflat clausewrap; do
 		exit 1
 	fi
 done
-echo "fuzz: $secs s per program; 2 passed, 0 failed"
+echo "fuzz: each program fuzzed for $secs s"
+echo "fuzz: 2 passed, 0 failed"
