@@ -61,13 +61,25 @@ static int bitcount(uint64_t bits)
 }
 
 // One window: each number is copied with the blank after it, except that a
-// 0 and its blank become the line end. Returns how many clauses it ended,
-// fewer than max, or -1 when the window is not taken.
-static int copywindow(const unsigned char *&in, unsigned char *&out, int max)
+// 0 and the blanks after it become the line end, so the runs of blanks
+// there (CR LF line ends, lines that start with a blank) cost nothing; runs
+// anywhere else leave the window to copyclause(). Returns how many clauses
+// it ended, fewer than max, or -1 when the window is not taken. atclause
+// says that the input stands between two clauses, where blanks before the
+// next number can be passed over as the plain path passes over them, so
+// that the window starts with a single blank; it is set for the next one.
+static int copywindow(const unsigned char *&in, unsigned char *&out, int max,
+                      bool &atclause)
 {
 	window w;
 
+	if (atclause)
+		while (inend - in > 1 && isspace_(in[0]) && isspace_(in[1]))
+			in++;
 	if (!window_room(out) || !window_open(in, &w))
+		return -1;
+	uint64_t after0 = (window_zerodigits(&w) << 1) & w.space;
+	if (window_runs(&w) & ~window_runs_from(&w, after0))
 		return -1;
 	uint64_t zeros = window_zeros(&w);
 	// A window that ends the last clause would copy what follows it, so
@@ -81,10 +93,11 @@ static int copywindow(const unsigned char *&in, unsigned char *&out, int max)
 		unsigned z = __builtin_ctzll(zeros);
 		out = window_copy(out, &w, from, z);
 		*out++ = '\n';
-		from = window_blank_after(&w, z) + 1;
+		from = window_skip_blanks(&w, window_blank_after(&w, z));
 	}
 	out = window_copy(out, &w, from, w.last + 1);
 	in += w.last;
+	atclause = from == w.last + 1;
 	return ended;
 }
 
@@ -94,9 +107,10 @@ static int copywindows(int max)
 {
 	const unsigned char *in = inpos;
 	unsigned char *out = outpos;
+	bool atclause = true;	// after the counts or a clause's 0
 	int done = 0, n;
 
-	while ((n = copywindow(in, out, max - done)) >= 0)
+	while ((n = copywindow(in, out, max - done, atclause)) >= 0)
 		done += n;
 	inpos = in;
 	outpos = out;

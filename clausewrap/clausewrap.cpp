@@ -27,7 +27,9 @@ static void copyclause(int n)
 }
 
 // One window: literal counts are dropped, literals copied with their
-// blanks, and "0\n" written where a clause is complete. left carries the
+// blanks, and "0\n" written where a clause is complete. Runs of blanks are
+// fine where nothing is copied (around the counts, as at CR LF line ends);
+// inside a clause's literals they leave the rest to copyclause(). left carries the
 // literals still to come of the current clause from window to window, -1
 // when the next number is a literal count. Returns how many clauses it
 // completed, up to max, or -1 when the window is not taken.
@@ -39,6 +41,7 @@ static int copywindow(const unsigned char *&in, unsigned char *&out, int max, in
 		return -1;
 	uint64_t starts = window_starts(&w);
 	uint64_t zeros = window_zeros(&w);
+	uint64_t runs = window_runs(&w);
 	unsigned end = 0;	// the blank after the last number taken
 	int done = 0;
 
@@ -68,6 +71,8 @@ static int copywindow(const unsigned char *&in, unsigned char *&out, int max, in
 			if (mine & zeros)
 				break;	// copyclause() reports the literal 0
 			unsigned blank = window_blank_after(&w, 63 - __builtin_clzll(mine));
+			if (runs & ((2ull << blank) - 1) & ~((1ull << c) - 1))
+				break;
 			out = window_copy(out, &w, c, blank + 1);
 			left -= k;
 			starts = rest;

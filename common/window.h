@@ -5,7 +5,9 @@
 // A window is taken only when everything in it up to its last blank is in
 // the canonical layout that generators write: numbers of one to seven
 // digits with an optional "-" and no leading zero (so every one is in
-// range), separated by single blanks. Anything else is left to the
+// range), separated by blanks. Runs of blanks are allowed only where the
+// output drops them, which each program checks for itself (window_runs).
+// Anything else is left to the
 // number-at-a-time paths of getint.h, which read it exactly as they would
 // have anyway; the window path is never more than a shortcut.
 #ifndef CLAUSE_WINDOW_H
@@ -101,7 +103,6 @@ inline bool window_open(const unsigned char *p, window *w)
 	run8 &= run8 >> 2;
 	run8 &= run8 >> 4;		// the first of eight digits in a row
 	uint64_t bad = ~(s | d | m)	// a byte that is in no number
-	             | (s & (s << 1))	// a blank after a blank
 	             | (m & ~(s << 1))	// a "-" not after a blank
 	             | (m & ~(d >> 1))	// a "-" not before a digit
 	             | (first & w->zero & (d >> 1))	// a leading zero
@@ -115,12 +116,37 @@ inline uint64_t window_starts(const window *w)
 	return ~w->space & (w->space << 1) & w->keep;
 }
 
+// The digit of each number 0 or -0.
+inline uint64_t window_zerodigits(const window *w)
+{
+	uint64_t d = w->digit;
+	return d & ~(d << 1) & w->zero & ~(d >> 1) & w->keep;
+}
+
 // Where the numbers 0 and -0 start.
 inline uint64_t window_zeros(const window *w)
 {
-	uint64_t d = w->digit, m = w->minus;
-	uint64_t digit = d & ~(d << 1) & w->zero & ~(d >> 1) & w->keep;
+	uint64_t digit = window_zerodigits(w), m = w->minus;
 	return (digit & ~(m << 1)) | ((digit >> 1) & m);
+}
+
+// Blanks that follow a blank: the rest of each run of blanks.
+inline uint64_t window_runs(const window *w)
+{
+	return w->space & (w->space << 1) & w->keep;
+}
+
+// The whole runs of blanks that begin at the bits of first.
+inline uint64_t window_runs_from(const window *w, uint64_t first)
+{
+	// Adding first carries through each such run and stops after it.
+	return ((w->space + first) ^ w->space) & w->space;
+}
+
+// The first byte at or after bit i that is not a blank (64 if none is).
+inline unsigned window_skip_blanks(const window *w, unsigned i)
+{
+	return i + __builtin_ctzll(~(w->space >> i));
 }
 
 // The blank that ends the number starting at bit i.
