@@ -78,9 +78,12 @@ static int copywindow(const unsigned char *&in, unsigned char *&out, int max,
 			in++;
 	if (!window_room(out) || !window_open(in, &w))
 		return -1;
-	uint64_t after0 = (window_zerodigits(&w) << 1) & w.space;
-	if (window_runs(&w) & ~window_runs_from(&w, after0))
-		return -1;
+	uint64_t runs = window_runs(&w);
+	if (runs) {
+		uint64_t after0 = (window_zerodigits(&w) << 1) & w.space;
+		if (runs & ~window_runs_from(&w, after0))
+			return -1;
+	}
 	uint64_t zeros = window_zeros(&w);
 	// A window that ends the last clause would copy what follows it, so
 	// the last clause is left to copyclause(). A window holds at most 32

@@ -71,7 +71,7 @@ static int copywindow(const unsigned char *&in, unsigned char *&out, int max, in
 			if (mine & zeros)
 				break;	// copyclause() reports the literal 0
 			unsigned blank = window_blank_after(&w, 63 - __builtin_clzll(mine));
-			if (runs & ((2ull << blank) - 1) & ~((1ull << c) - 1))
+			if (runs && (runs & ((2ull << blank) - 1) & ~((1ull << c) - 1)))
 				break;
 			out = window_copy(out, &w, c, blank + 1);
 			left -= k;
