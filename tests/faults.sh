@@ -40,8 +40,8 @@ printf '%b' "$small_flat" >"$tmp/flat.in"
 printf '%b' "$small_wrap" >"$tmp/wrap.in"
 
 # Endless input: a count that never runs out and clauses that never stop.
-endless_flat() { printf 'p cnf 1 2147483647\n'; yes '1 -1 0'; }
-endless_wrap() { printf '1 2147483647\n'; yes '2 1 -1'; }
+endless_flat() { printf 'p cnf 1 2147483647\n'; yes '1 -1 0' 2>/dev/null; }
+endless_wrap() { printf '1 2147483647\n'; yes '2 1 -1' 2>/dev/null; }
 
 for p in flat wrap; do
 	prog=flat
