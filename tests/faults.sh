@@ -44,7 +44,6 @@ endless_flat() { printf 'p cnf 1 2147483647\n'; yes '1 -1 0' 2>/dev/null; }
 endless_wrap() { printf '1 2147483647\n'; yes '2 1 -1' 2>/dev/null; }
 
 for p in flat wrap; do
-	prog=flat
 	[ "$p" = wrap ] && prog=$wrap || prog=$flat
 
 	"$prog" <"$tmp/$p.in" >/dev/full 2>"$tmp/err"
