@@ -29,11 +29,12 @@ static void copyclause(int n)
 // One window: literal counts are dropped, literals copied with their
 // blanks, and "0\n" written where a clause is complete. Runs of blanks are
 // fine where nothing is copied (around the counts, as at CR LF line ends);
-// inside a clause's literals they leave the rest to copyclause(). left carries the
-// literals still to come of the current clause from window to window, -1
-// when the next number is a literal count. Returns how many clauses it
-// completed, up to max, or -1 when the window is not taken.
-static int copywindow(const unsigned char *&in, unsigned char *&out, int max, int &left)
+// inside a clause's literals they leave the rest to copyclause(). left
+// carries the literals still to come of the current clause from window to
+// window, -1 when the next number is a literal count. Returns how many
+// clauses it completed, up to max, or -1 when the window is not taken.
+static int copywindow(const unsigned char *&in, unsigned char *&out, int max,
+                      int &left)
 {
 	window w;
 

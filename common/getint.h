@@ -8,11 +8,12 @@
 // Each has a fast path for the common case, a short number lying wholly in
 // the input buffer, and falls back to the plain byte-at-a-time path for
 // everything else: a number cut by the end of the buffer, the end of input,
-// a "+", long numbers, a literal with leading zeros, and malformed input. The fast paths
-// work on a place in each buffer held by the caller (in, out) so that a hot
-// loop keeps them in registers; the caller hands them back to inpos and
-// outpos before anything else reads or writes. A fast path that returns
-// "not taken" has consumed and written nothing.
+// a "+", long numbers, a literal with leading zeros, and malformed input.
+// The fast paths work on local copies of inpos and outpos (in, out), which
+// the compiler can keep in registers because no store through the buffers
+// can reach them; getint() and copylit() write them back when the number
+// is taken. A fast path that returns "not taken" has consumed and written
+// nothing.
 #ifndef CLAUSE_GETINT_H
 #define CLAUSE_GETINT_H
 

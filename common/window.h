@@ -143,7 +143,8 @@ inline uint64_t window_runs_from(const window *w, uint64_t first)
 	return ((w->space + first) ^ w->space) & w->space;
 }
 
-// The first byte at or after bit i that is not a blank (64 if none is).
+// The first byte at or after bit i > 0 that is not a blank, or 64: the
+// bits shifted in from above count as such bytes.
 inline unsigned window_skip_blanks(const window *w, unsigned i)
 {
 	return i + __builtin_ctzll(~(w->space >> i));
