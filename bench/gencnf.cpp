@@ -1,12 +1,19 @@
 // gencnf: writes a seeded random 3-SAT problem, the same for the same
 // arguments on every machine.
 //
-//   gencnf dimacs|counted|lines VARS CLAUSES SEED
+//   gencnf dimacs|counted|lines VARS CLAUSES SEED [LAYOUT [K]]
 //
 // dimacs:  "p cnf VARS CLAUSES" and a line "a b c 0" per clause, exactly as
 //          clausewrap writes it;
 // counted: the same clauses in the counted format ("3 a b c" per line);
 // lines:   what clauseflat -n writes for the dimacs form ("a b c " per line).
+//
+// LAYOUT changes how the dimacs and counted forms are spaced and signed,
+// not what they hold: plain (the default, as above), crlf (CR LF line
+// ends), twoblanks (two blanks between numbers), tabs (a tab between
+// numbers), plus ("+" before every positive literal), indent (two blanks
+// at the start of every clause line). K is the number of literals in each
+// clause (default 3).
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -69,15 +76,37 @@ static uint64_t next()	// splitmix64
 
 int main(int argc, char **argv)
 {
-	if (argc != 5) {
-		fprintf(stderr, "usage: gencnf dimacs|counted|lines VARS CLAUSES SEED\n");
+	if (argc < 5 || argc > 7) {
+		fprintf(stderr, "usage: gencnf dimacs|counted|lines VARS CLAUSES SEED [LAYOUT [K]]\n");
 		return 2;
 	}
 	const char *form = argv[1];
 	long long vars = atoll(argv[2]), clauses = atoll(argv[3]);
 	state = strtoull(argv[4], 0, 10);
 	bool dimacs = !strcmp(form, "dimacs"), counted = !strcmp(form, "counted");
-	if ((!dimacs && !counted && strcmp(form, "lines")) || vars < 1) {
+	const char *layout = argc > 5 ? argv[5] : "plain";
+	int k = argc > 6 ? atoi(argv[6]) : 3;
+	const char *sep = " ", *eol = "\n", *indent = "";
+	bool plus = false;
+	if (!strcmp(layout, "crlf"))
+		eol = "\r\n";
+	else if (!strcmp(layout, "twoblanks"))
+		sep = "  ";
+	else if (!strcmp(layout, "tabs"))
+		sep = "\t";
+	else if (!strcmp(layout, "plus"))
+		plus = true;
+	else if (!strcmp(layout, "indent"))
+		indent = "  ";
+	else if (strcmp(layout, "plain"))
+		vars = 0;
+	if (!dimacs && !counted) {
+		sep = " ";
+		eol = "\n";
+		indent = "";
+		plus = false;
+	}
+	if ((!dimacs && !counted && strcmp(form, "lines")) || vars < 1 || k < 1) {
 		fprintf(stderr, "gencnf: bad arguments\n");
 		return 2;
 	}
@@ -91,19 +120,24 @@ int main(int argc, char **argv)
 		put("\n", 1);
 	}
 	for (long long i = 0; i < clauses; i++) {
-		if (counted)
-			put("3 ", 2);
-		for (int j = 0; j < 3; j++) {
+		put(indent, strlen(indent));
+		if (counted) {
+			putnum(k);
+			put(sep, strlen(sep));
+		}
+		for (int j = 0; j < k; j++) {
 			uint64_t r = next();
 			long v = (long)((r >> 1) % (uint64_t)vars) + 1;
+			if (plus && !(r & 1))
+				put("+", 1);
 			putlit(r & 1 ? -v : v);
-			if (counted && j == 2)
+			if (counted && j == k - 1)
 				break;
-			put(" ", 1);
+			put(sep, strlen(sep));
 		}
 		if (dimacs)
 			put("0", 1);
-		put("\n", 1);
+		put(eol, strlen(eol));
 	}
 	flush();
 	return 0;

@@ -1,12 +1,11 @@
 // clauseflat: DIMACS CNF on standard input, one clause per line on standard
 // output, each literal followed by a space, then a "%" line and a "0" line
 // unless the first argument is "-n".
-#include <stdint.h>
 #include <string.h>
 
 #include "getint.h"
 #include "io.h"
-#include "window.h"
+#include "paths.h"
 
 // Lines before the problem line are skipped whole, whatever they hold; only
 // a lower-case "p" as the first byte of a line starts the problem line.
@@ -52,77 +51,42 @@ static void copyclause()
 	putbyte('\n');
 }
 
-static int bitcount(uint64_t bits)
+// The window path of each instruction set (windows.cpp), and the choice of
+// one at start.
+typedef int windows(int max);
+namespace sse2 { windows copywindows; }
+namespace avx2 { windows copywindows; }
+namespace avx512 { windows copywindows; }
+
+static int nowindows(int)
 {
-	int n = 0;
-	for (; bits; bits &= bits - 1)
-		n++;
-	return n;
+	return 0;
 }
 
-// One window: each number is copied with the blank after it, except that a
-// 0 and the blanks after it become the line end, so the runs of blanks
-// there (CR LF line ends, lines that start with a blank) cost nothing; runs
-// anywhere else leave the window to copyclause(). Returns how many clauses
-// it ended, fewer than max, or -1 when the window is not taken. atclause
-// says that the input stands between two clauses, where blanks before the
-// next number can be passed over as the plain path passes over them, so
-// that the window starts with a single blank; it is set for the next one.
-static int copywindow(const unsigned char *&in, unsigned char *&out, int max,
-                      bool &atclause)
+static windows *pickwindows()
 {
-	window w;
-
-	if (atclause)
-		while (inend - in > 1 && isspace_(in[0]) && isspace_(in[1]))
-			in++;
-	if (!window_room(out) || !window_open(in, &w))
-		return -1;
-	uint64_t runs = window_runs(&w);
-	if (runs) {
-		uint64_t after0 = (window_zerodigits(&w) << 1) & w.space;
-		if (runs & ~window_runs_from(&w, after0))
-			return -1;
+	switch (bestpath()) {
+#ifdef CLAUSE_WITH_AVX512
+	case PATH_AVX512:
+		return avx512::copywindows;
+#endif
+#ifdef CLAUSE_WITH_AVX2
+	case PATH_AVX2:
+		return avx2::copywindows;
+#endif
+#ifdef CLAUSE_WITH_SSE2
+	case PATH_SSE2:
+		return sse2::copywindows;
+#endif
+	default:
+		return nowindows;
 	}
-	uint64_t zeros = window_zeros(&w);
-	// A window that ends the last clause would copy what follows it, so
-	// the last clause is left to copyclause(). A window holds at most 32
-	// numbers, so only the last windows need to count.
-	if (max <= WINDOW / 2 && bitcount(zeros) >= max)
-		return -1;
-	int ended = 0;
-	unsigned from = 1;	// byte 0 is the blank already written
-	for (; zeros; zeros &= zeros - 1, ended++) {
-		unsigned z = __builtin_ctzll(zeros);
-		out = window_copy(out, &w, from, z);
-		*out++ = '\n';
-		from = window_skip_blanks(&w, window_blank_after(&w, z));
-	}
-	out = window_copy(out, &w, from, w.last + 1);
-	in += w.last;
-	atclause = from == w.last + 1;
-	return ended;
-}
-
-// Copies up to max clauses a window at a time and returns how many it
-// ended; it may stop inside a clause, which copyclause() then finishes.
-static int copywindows(int max)
-{
-	const unsigned char *in = inpos;
-	unsigned char *out = outpos;
-	bool atclause = true;	// after the counts or a clause's 0
-	int done = 0, n;
-
-	while ((n = copywindow(in, out, max - done, atclause)) >= 0)
-		done += n;
-	inpos = in;
-	outpos = out;
-	return done;
 }
 
 int main(int argc, char **argv)
 {
 	ioinit();
+	windows *copywindows = pickwindows();
 	findproblem();
 	if (!cnfword())
 		badinput();

@@ -1,170 +1,178 @@
 // The fastest path of both filters: 64 bytes of input at a time, classified
-// into bit masks with SSE2, so that where the numbers start and end is known
-// without a branch per byte. Bit i of a mask stands for byte i.
+// into bit masks (bit i of a mask stands for byte i), so that where numbers
+// start and end, which bytes are written and which change is all worked out
+// with bit operations, and the bytes written are moved to the output in one
+// compress step. These are the rules every instruction set shares; how the
+// masks are made and the bytes compressed is in simd.h, one short function
+// of each per instruction set.
 //
-// A window is taken only when everything in it up to its last blank is in
-// the canonical layout that generators write: numbers of one to seven
-// digits with an optional "-" and no leading zero (so every one is in
-// range), separated by blanks. Runs of blanks are allowed only where the
-// output drops them, which each program checks for itself (window_runs).
-// Anything else is left to the
-// number-at-a-time paths of getint.h, which read it exactly as they would
-// have anyway; the window path is never more than a shortcut.
+// A window is the 64 bytes at the read position, up to and including their
+// last blank, so that every number in it is whole. It takes numbers of one
+// to nine digits (so every one is in range) with an optional "+" or "-" and
+// no leading zero, and runs of any of the six blanks. The first number that
+// is anything else ends the window just before it, and the number-at-a-time
+// paths of getint.h read it exactly as they would have anyway; the window
+// path is never more than a shortcut.
+//
+// A window always starts where a number may start: after a blank or at the
+// end of a number the reader has taken (whose next byte is then no digit).
+//
+// Everything here has internal linkage, since it is compiled once for each
+// instruction set with that set's options.
 #ifndef CLAUSE_WINDOW_H
 #define CLAUSE_WINDOW_H
 
 #include <stdint.h>
-#include <string.h>
+#ifdef __BMI2__
+#include <immintrin.h>
+#endif
 
 #include "io.h"
 
-#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#include <emmintrin.h>
-#define HAVE_WINDOW 1
-#else
-#define HAVE_WINDOW 0
-#endif
-
 enum { WINDOW = 64 };
 
-struct window {
+// What classify() makes of 64 bytes. Bytes 128-255 fall in no class.
+struct classes {
 	uint64_t space;	// the six white-space bytes
 	uint64_t digit;
 	uint64_t minus;
+	uint64_t plus;
 	uint64_t zero;	// the digit 0
-	uint64_t keep;	// bits 0 to last: whole numbers and their blanks
-	unsigned last;	// the last blank of the window
-	// The bytes with every blank made a space, as clause lines have them,
-	// and room for copies that run on past the end.
-	unsigned char text[WINDOW + 32];
+	uint64_t value[4];	// bit j of each byte: of a digit, of its value
 };
 
-// Room enough in the output for everything one window writes.
-inline bool window_room(const unsigned char *out)
-{
-	return out <= outbuf + OUTSIZE - 2 * WINDOW;
-}
+struct window {
+	uint64_t take;	// the bytes the window consumes: 0 to end - 1
+	unsigned end;
+	uint64_t space;
+	uint64_t digit;
+	uint64_t minus;
+	uint64_t token;	// the bytes of numbers
+	uint64_t starts;	// the first byte of each number, its sign if any
+	uint64_t zeros;	// the digit of each number 0, -0 and +0
+	uint64_t value[4];
+};
 
-#if HAVE_WINDOW
-inline uint64_t bits16(__m128i m, int i)
+static inline int popcount64(uint64_t x)
 {
-	return (uint64_t)(uint16_t)_mm_movemask_epi8(m) << (16 * i);
-}
-
-// Fills w from the 64 bytes at p. Bytes 128-255 fall in no class.
-inline void classify(const unsigned char *p, window *w)
-{
-	const __m128i nine = _mm_set1_epi8(9), four = _mm_set1_epi8(4);
-	const __m128i blank = _mm_set1_epi8(' ');
-
-	w->space = w->digit = w->minus = w->zero = 0;
-	for (int i = 0; i < WINDOW / 16; i++) {
-		__m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * i));
-		__m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-		__m128i c = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
-		__m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
-		__m128i isspace = _mm_or_si128(_mm_cmpeq_epi8(v, blank),
-		                               _mm_cmpeq_epi8(_mm_min_epu8(c, four), c));
-		w->digit |= bits16(isdigit, i);
-		w->space |= bits16(isspace, i);
-		w->minus |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), i);
-		w->zero |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('0')), i);
-		__m128i norm = _mm_or_si128(_mm_andnot_si128(isspace, v),
-		                            _mm_and_si128(isspace, blank));
-		_mm_storeu_si128((__m128i *)(w->text + 16 * i), norm);
-	}
-}
-#endif
-
-// The window at p is usable when it starts with the blank after a number
-// (or after the problem line's counts), holds a number and its blank, and
-// everything up to its last blank is canonical.
-inline bool window_open(const unsigned char *p, window *w)
-{
-#if HAVE_WINDOW
-	if (inend - p < WINDOW)
-		return false;
-	classify(p, w);
+#ifdef __POPCNT__
+	return __builtin_popcountll(x);
 #else
-	(void)p;
-	(void)w;
-	return false;
+	x -= (x >> 1) & 0x5555555555555555u;
+	x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+	x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+	return (int)((x * 0x0101010101010101u) >> 56);
 #endif
-	uint64_t s = w->space, d = w->digit, m = w->minus;
-	if (!(s & 1))
+}
+
+// x without its n lowest set bits, for n < popcount64(x).
+static inline uint64_t dropbits(uint64_t x, int n)
+{
+#ifdef __BMI2__
+	return x & -_pdep_u64(1ull << n, x);
+#else
+	for (; n > 0 && x; n--)
+		x &= x - 1;
+	return x;
+#endif
+}
+
+// The bits below bit n, for n from 0 to 64.
+static inline uint64_t below(unsigned n)
+{
+	return n >= 64 ? ~0ull : (1ull << n) - 1;
+}
+
+// Shortens the window to its first n bytes; n is a number's first byte or
+// follows a blank, so every number left in the window is still whole.
+static inline void window_cut(window *w, unsigned n)
+{
+	uint64_t keep = below(n);
+	w->take &= keep;
+	w->end = n;
+	w->token &= keep;
+	w->starts &= keep;
+	w->zeros &= keep;
+}
+
+// The numbers that the window does not take: bytes that are in no number,
+// signs not at a number's start or not before a digit, leading zeros, and
+// runs of ten digits or more.
+static inline uint64_t window_bad(const classes &c, uint64_t starts)
+{
+	uint64_t sign = c.minus | c.plus, d = c.digit;
+	uint64_t first = d & ~(d << 1);	// a number's first digit
+	uint64_t run2 = d & (d >> 1);
+	uint64_t run8 = run2 & (run2 >> 2);
+	run8 &= run8 >> 4;
+	uint64_t run10 = run8 & (run2 >> 8);
+	return ~(c.space | d | sign) | (sign & ~starts) | (sign & ~(d >> 1)) |
+	       (first & c.zero & (d >> 1)) | run10;
+}
+
+// Makes the window at the 64 bytes classified in c. False when it takes
+// nothing: no blank in the 64 bytes (a number or a word longer than the
+// window), or an unusual number at its very start.
+static inline bool window_open(const classes &c, window *w)
+{
+	if (!c.space)
 		return false;
-	w->last = 63 - __builtin_clzll(s);
-	if (w->last == 0)
-		return false;
-	w->keep = w->last == 63 ? ~0ull : (2ull << w->last) - 1;
-
-	uint64_t first = d & ~(d << 1);	// the first digit of each number
-	uint64_t run8 = d & (d >> 1);
-	run8 &= run8 >> 2;
-	run8 &= run8 >> 4;		// the first of eight digits in a row
-	uint64_t bad = ~(s | d | m)	// a byte that is in no number
-	             | (m & ~(s << 1))	// a "-" not after a blank
-	             | (m & ~(d >> 1))	// a "-" not before a digit
-	             | (first & w->zero & (d >> 1))	// a leading zero
-	             | run8;
-	return (bad & w->keep) == 0;
+	unsigned last = 63 - __builtin_clzll(c.space);
+	w->take = below(last + 1);
+	w->end = last + 1;
+	w->space = c.space;
+	w->digit = c.digit;
+	w->minus = c.minus;
+	for (int j = 0; j < 4; j++)
+		w->value[j] = c.value[j];
+	w->token = ~c.space & w->take;
+	w->starts = w->token & ~(w->token << 1);
+	uint64_t d = c.digit;
+	w->zeros = d & ~(d << 1) & c.zero & ~(d >> 1) & w->take;
+	uint64_t bad = window_bad(c, w->starts) & w->take;
+	if (bad) {
+		// Up to the start of the number that holds the first bad byte.
+		uint64_t upto = w->starts & below(__builtin_ctzll(bad) + 1);
+		window_cut(w, 63 - __builtin_clzll(upto));
+	}
+	return w->end > 0;
 }
 
-// Where the numbers start: right after each blank.
-inline uint64_t window_starts(const window *w)
+// Whether the 64 bytes at in are there to classify. Makes room in the
+// output for all that one window writes.
+static inline bool window_ready(const unsigned char *in, unsigned char *&out)
 {
-	return ~w->space & (w->space << 1) & w->keep;
+	if (out > outbuf + OUTSIZE - WINDOW) {
+		outpos = out;
+		outflush();
+		out = outpos;
+	}
+	return inend - in >= WINDOW;
 }
 
-// The digit of each number 0 or -0.
-inline uint64_t window_zerodigits(const window *w)
+// The position of the n-th lowest set bit of x, for 1 <= n <= popcount.
+static inline unsigned nthbit(uint64_t x, int n)
 {
-	uint64_t d = w->digit;
-	return d & ~(d << 1) & w->zero & ~(d >> 1) & w->keep;
+	return __builtin_ctzll(dropbits(x, n - 1));
 }
 
-// Where the numbers 0 and -0 start.
-inline uint64_t window_zeros(const window *w)
+// The first blank after each number: the one blank a literal keeps.
+static inline uint64_t window_endblanks(const window *w)
 {
-	uint64_t digit = window_zerodigits(w), m = w->minus;
-	return (digit & ~(m << 1)) | ((digit >> 1) & m);
+	return w->space & (w->token << 1) & w->take;
 }
 
-// Blanks that follow a blank: the rest of each run of blanks.
-inline uint64_t window_runs(const window *w)
+// The numbers that start at the bits of first, each with the blank after
+// it: adding first carries through each such number and stops on its blank.
+static inline uint64_t window_numbers(const window *w, uint64_t first)
 {
-	return w->space & (w->space << 1) & w->keep;
-}
-
-// The whole runs of blanks that begin at the bits of first.
-inline uint64_t window_runs_from(const window *w, uint64_t first)
-{
-	// Adding first carries through each such run and stops after it.
-	return ((w->space + first) ^ w->space) & w->space;
-}
-
-// The first byte at or after bit i > 0 that is not a blank, or 64: the
-// bits shifted in from above count as such bytes.
-inline unsigned window_skip_blanks(const window *w, unsigned i)
-{
-	return i + __builtin_ctzll(~(w->space >> i));
+	return (w->token + first) ^ w->token;
 }
 
 // The blank that ends the number starting at bit i.
-inline unsigned window_blank_after(const window *w, unsigned i)
+static inline unsigned window_blank_after(const window *w, unsigned i)
 {
 	return i + __builtin_ctzll(w->space >> i);
-}
-
-// Copies text[from, to) to out, 32 bytes a step, so that a clause of short
-// literals takes one step and no branch.
-inline unsigned char *window_copy(unsigned char *out, const window *w,
-                                  unsigned from, unsigned to)
-{
-	memcpy(out, w->text + from, 32);
-	for (unsigned i = from + 32; i < to; i += 32)
-		memcpy(out + (i - from), w->text + i, 32);
-	return out + (to - from);
 }
 
 #endif
