@@ -4,9 +4,12 @@
 # buffer end byte by byte) and at every offset of a 64-byte window (the
 # snippet is preceded by clauses whose lengths step by one byte).
 #
-#   boundary.sh flat|wrap PROGRAM INSIZE
+#   boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP
+#
+# SKIP is the tests' skip tool, which starts a program's reads of a file
+# at an offset.
 set -u
-prog=$1 bin=$2 insize=$3
+prog=$1 mode=$2 bin=$3 insize=$4 skip=$5
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 passed=0
@@ -19,6 +22,20 @@ long_in=$(for i in $(seq 100001 100012); do printf '%s ' "-$i"; done)
 # of its own, with a window's worth of plain clauses (f, and its output F)
 # before it, so that the fast paths meet each one on its own.
 hundred=$(seq -s ' ' 1 100)
+thousand=$(seq -s ' ' 1 1000)
+zeros70=$(printf '0%.0s' {1..70})
+letters70=$(printf 'x%.0s' {1..70})
+
+# The numbers 1 to 70, each followed by a run of blanks as long as itself,
+# made of all six blanks in turn (runs), and what each program writes for
+# them (runs_out).
+blanks=(' ' '\t' '\r' '\n' '\v' '\f')
+runs= runs_out=
+for ((r = 1; r <= 70; r++)); do
+	runs+=$r
+	for ((i = 0; i < r; i++)); do runs+=${blanks[(r + i) % 6]}; done
+	runs_out+="$r "
+done
 
 # define_cases FN: the cases with FN plain clauses as the filler (f and g
 # in the input, F and G in the output).
@@ -39,6 +56,10 @@ flat_cases=(
 "$((2 + fn))|1 2 0\n${f}-2147483649 0\n|1 2 \n${F}|Bad input\n"
 "$((2 + fn))|1 2 0\n${f}3 \xb9 0\n|1 2 \n${F}3 |Bad input\n"
 "$((3 + fn))|1 2 0\n${f}3 0\n|1 2 \n${F}3 \n|Bad input\n"
+"1|${runs}0\n|${runs_out}\n%\n0\n|"
+"4|\r\n\t 99999999 -999999999 \t 100000000\r\n0\r\n1234567890 -1000000000  0\r\n${hundred} 0\n+7\t+12345678 -9 +0\n|99999999 -999999999 100000000 \n1234567890 -1000000000 \n${hundred} \n7 12345678 -9 \n%\n0\n|"
+"3|05 -07 -00\n+5 -6 +0\n${zeros70}1 0\n|5 -7 \n5 -6 \n1 \n%\n0\n|"
+"2|1 2 0\n3 ${letters70} 0\n|1 2 \n3 |Bad input\n"
 )
 wrap_cases=(
 "$((16 + 13 * fn))|${g}2 1 -2\n${g}1 +3\n${g}1 007\n${g}-0\n${g}2 4-5\n${g}1 2147483647\n${g}1 -2147483648\n${g}1 12345678\n1 -123456789\n${g}\t3\r\n 4  5 \v\f-6\n${g}0\n12 ${long_in}\n${g}2 1234567 -7654321\n00000000000000000001 1\n${g}100 ${hundred}\n${g}1 -1\nx|${G}1 -2 0\n${G}3 0\n${G}7 0\n${G}0\n${G}4 -5 0\n${G}2147483647 0\n${G}-2147483648 0\n${G}12345678 0\n-123456789 0\n${G}4 5 -6 0\n${G}0\n${long_in}0\n${G}1234567 -7654321 0\n1 0\n${G}${hundred} 0\n${G}-1 0\n|"
@@ -52,12 +73,20 @@ wrap_cases=(
 "$((2 + fn))|2 1 2\n${g}2 3 2147483648\n|1 2 0\n${G}3 |Bad input\n"
 "$((2 + fn))|2 1 2\n${g}2 3 \xb9\n|1 2 0\n${G}3 |Bad input\n"
 "$((3 + fn))|2 1 2\n${g}1 3\n|1 2 0\n${G}3 0\n|Bad input\n"
+"2| \t\r\n70 ${runs}\r\n\t1\t\t2\n|${runs_out}0\n2 0\n|"
+"5|3\t99999999 -999999999  100000000\r\n0\r\n2 1234567890 -1000000000\r\n100 ${hundred}\n+3 +7\t+12345678 -9\n|99999999 -999999999 100000000 0\n0\n1234567890 -1000000000 0\n${hundred} 0\n7 12345678 -9 0\n|"
+"2|1000 ${thousand}\n10 ${hundred}\n|${thousand} 0\n${hundred:0:20} 0\n|"
+"3|2 05 -07\n+2 +5 -6\n${zeros70}2 ${zeros70}1 2\n|5 -7 0\n5 -6 0\n1 2 0\n|"
+"2|2 1 2\n2 3 ${letters70}\n|1 2 0\n3 |Bad input\n"
+"3|2 1 2\n2 3 0 ${long_in}\n|1 2 0\n3 |Bad input\n"
+"3|2 1 2\n2 3 -0 ${long_in}\n|1 2 0\n3 |Bad input\n"
 )
 }
 
-# run NAME PROG INPUT WANT_OUT WANT_STATUS: files, and $tmp/want.err
+# run NAME OFFSET INPUT WANT_OUT WANT_STATUS: files, and $tmp/want.err;
+# the program reads INPUT from OFFSET on.
 run() {
-	"$2" <"$3" >"$tmp/out" 2>"$tmp/err"
+	timeout 20 "$skip" "$2" "$bin" <"$3" >"$tmp/out" 2>"$tmp/err"
 	local got=$?
 	if [ "$got" = "$5" ] && cmp -s "$tmp/out" "$4" && cmp -s "$tmp/err" "$tmp/want.err"; then
 		passed=$((passed + 1))
@@ -99,7 +128,7 @@ prefix() {
 	[ "$prog" = flat ] && printf '%s \n' "$lit" >>"$tmp/want" || printf '%s 0\n' "$lit" >>"$tmp/want"
 }
 
-for mode in end window; do
+for mode in $mode; do
 	# Across the buffer end, the cases are compact: the body starts
 	# up to len+16 bytes before the end, byte by byte. At the window
 	# offsets, each unusual clause comes after a window of plain ones.
@@ -120,10 +149,10 @@ for mode in end window; do
 			hlen=$(header "$n" | wc -c)
 			{ pad "$insize"; header "$n"; cat "$tmp/body"; } >"$tmp/full"
 			{ want_header "$n"; cat "$tmp/bodyout"; } >"$tmp/want"
-			total=$(wc -c <"$tmp/full")
-			for ((k = 0; k <= len + 16; k++)); do
-				tail -c $((total - hlen - k)) "$tmp/full" >"$tmp/in"
-				run "$name at buffer end - $k" "$bin" "$tmp/in" "$tmp/want" $status
+			# Past the first 600 bytes of a long body, every 7th
+			# offset, which still meets each phase of its runs.
+			for ((k = 0; k <= len + 16; k += k < 600 ? 1 : 7)); do
+				run "$name at buffer end - $k" $((hlen + k)) "$tmp/full" "$tmp/want" $status
 			done
 		else
 			for ((j = 0; j < 72; j++)); do
@@ -133,10 +162,10 @@ for mode in end window; do
 				prefix $j
 				cat "$tmp/body" >>"$tmp/in"
 				cat "$tmp/bodyout" >>"$tmp/want"
-				run "$name after prefix $j" "$bin" "$tmp/in" "$tmp/want" $status
+				run "$name after prefix $j" 0 "$tmp/in" "$tmp/want" $status
 			done
 		fi
 	done
 done
-echo "boundary $prog: $passed passed, $failed failed"
+echo "boundary $prog $mode: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -13,7 +13,8 @@
 # status 0; "bad" expects "Bad input\n" and status 255.
 #
 # With FEED set to a command, standard input comes through "FEED | PROGRAM"
-# instead of from a file.
+# instead of from a file. A run that takes more than 20 seconds (a hang) is
+# stopped and fails with status 124.
 set -u
 prog=$1
 cases=$2
@@ -29,10 +30,10 @@ t() {
 	printf '%b' "$stderr" >"$tmp/want.err"
 	# shellcheck disable=SC2086
 	if [ -n "${FEED:-}" ]; then
-		$FEED <"$tmp/in" | "$prog" $args >"$tmp/out" 2>"$tmp/err"
+		$FEED <"$tmp/in" | timeout 20 "$prog" $args >"$tmp/out" 2>"$tmp/err"
 		got=${PIPESTATUS[1]}
 	else
-		"$prog" $args <"$tmp/in" >"$tmp/out" 2>"$tmp/err"
+		timeout 20 "$prog" $args <"$tmp/in" >"$tmp/out" 2>"$tmp/err"
 		got=$?
 	fi
 	if cmp -s "$tmp/out" "$tmp/want.out" && cmp -s "$tmp/err" "$tmp/want.err" &&
