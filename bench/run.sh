@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Benchmark: builds in Release, converts a generated ~100 MB random 3-SAT
-# problem with each filter and with its peers (the plain stdio version and
-# the awk one-liners), and prints throughput, ratios and peak memory.
+# Benchmark: builds in Release and prints, for both filters,
+#  - a table by input layout: each problem (~100 MB) converted by the
+#    filter, beside "wc -l" and "cat" on the same file, as ratios;
+#  - the filter beside its peers (the plain stdio version and the awk
+#    one-liners) on the canonical layout;
+#  - peak memory with input through a pipe, for 1 MB and 500 MB.
+# Every output is checked against the generator before it is timed.
 #
 #   bench/run.sh [REPS]        (default 5 runs of each, best time kept)
 #
-# Environment: CLAUSES (default 4200000) sets the size of the problem.
+# Environment: CLAUSES (default 4200000) sets the size of the problems.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reps=${1:-5}
@@ -18,13 +22,20 @@ b=build/release
 bin=$b/bench
 data=$b/bench-data
 mkdir -p "$data"
+trap 'rm -rf "$data"' EXIT
 
 gen() { "$bin/gencnf" "$@"; }
-gen dimacs $vars "$clauses" 1 >"$data/flat.in"
-gen counted $vars "$clauses" 1 >"$data/wrap.in"
-gen lines $vars "$clauses" 1 >"$data/flat.want"
-printf '%%\n0\n' >>"$data/flat.want"
-cp "$data/flat.in" "$data/wrap.want"
+# gen_problem FLAT|WRAP VARS CLAUSES LAYOUT K: the input and the output
+# that must come of it, in $data/p.in and $data/p.want.
+gen_problem() {
+	if [ "$1" = flat ]; then
+		gen dimacs "$2" "$3" 1 "$4" "$5" >"$data/$1.in"
+		{ gen lines "$2" "$3" 1 plain "$5"; printf '%%\n0\n'; } >"$data/$1.want"
+	else
+		gen counted "$2" "$3" 1 "$4" "$5" >"$data/$1.in"
+		gen dimacs "$2" "$3" 1 plain "$5" >"$data/$1.want"
+	fi
+}
 
 awk_flat='!/^[cp]/ { $NF = ""; print } END { print "%"; print 0 }'
 awk_wrap='NR == 1 { print "p cnf", $1, $2; next } { s = ""; for (i = 2; i <= NF; i++) s = s $i " "; print s "0" }'
@@ -48,6 +59,68 @@ run() {
 		"$bin/measure" "$in" "$out" "$prog"
 	fi
 }
+
+# best IN PEER: the best time of REPS runs, output to /dev/null.
+best() {
+	local best= secs
+	for ((i = 0; i < reps; i++)); do
+		read -r secs _ _ < <(run "$1" /dev/null "$2")
+		if [ -z "$best" ] || awk "BEGIN { exit !($secs < $best) }"; then best=$secs; fi
+	done
+	echo "$best"
+}
+
+# check P PEER: the output of PEER for $data/P.in is $data/P.want.
+check() {
+	local status
+	read -r _ _ status < <(run "$data/$1.in" "$data/$1.out" "$2")
+	if [ "$status" != 0 ] || ! cmp -s "$data/$1.out" "$data/$1.want"; then
+		echo "${2%%|*}: wrong output or status $status" >&2
+		exit 1
+	fi
+	rm -f "$data/$1.out"
+}
+
+# Layouts: name, generator layout, variables, literals per clause (for
+# clauseflat, for clausewrap). The first is the canonical one.
+layouts=(
+	"canonical|plain|$vars|3|3"
+	"CR LF line ends|crlf|$vars|3|3"
+	"two blanks|twoblanks|$vars|3|3"
+	"tabs|tabs|$vars|3|3"
+	"8-digit literals|plain|50000000|3|3"
+	"+ before positives|plus|$vars|3|3"
+	"long clauses|plain|$vars|50|150"
+	"blanks first on lines|indent|$vars|3|3"
+)
+
+by_layout() {
+	local p=$1 prog=$b/clause$1 canon= name layout v kf kw k n size t tw tc
+	printf '\nclause%s by layout: ~100 MB each, best of %s runs, output to /dev/null\n' "$p" "$reps"
+	printf '%-22s %8s %8s %8s %8s %8s %8s\n' layout MB/s "wc MB/s" "cat MB/s" "x wc -l" "x cat" "x canon"
+	for l in "${layouts[@]}"; do
+		IFS='|' read -r name layout v kf kw <<<"$l"
+		k=$kf
+		[ "$p" = wrap ] && k=$kw
+		n=$((clauses * 3 / k))
+		gen_problem "$p" "$v" "$n" "$layout" "$k"
+		check "$p" "clause$p|$prog"
+		size=$(stat -c %s "$data/$p.in")
+		t=$(best "$data/$p.in" "clause$p|$prog")
+		tw=$(best "$data/$p.in" "wc|wc|-l")
+		tc=$(best "$data/$p.in" "cat|cat")
+		[ -n "$canon" ] || canon=$t
+		awk -v n="$name" -v s="$size" -v t="$t" -v w="$tw" -v c="$tc" -v o="$canon" \
+			'BEGIN { printf "%-22s %8.0f %8.0f %8.0f %8.2f %8.2f %8.2f\n", n, s / t / 1e6, s / w / 1e6, s / c / 1e6, w / t, c / t, o / t }'
+	done
+}
+
+printf 'window path chosen on this processor: %s\n' "$("$b/tests/paths" | sed -n 's/^chosen //p')"
+by_layout flat
+by_layout wrap
+
+gen_problem flat $vars "$clauses" plain 3
+gen_problem wrap $vars "$clauses" plain 3
 
 table() {
 	local p=$1 in=$data/$1.in size best ours=

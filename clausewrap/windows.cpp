@@ -21,23 +21,32 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 	return true;
 }
 
-// Whether the numbers at the bits of counts are all the same digits as the
-// one at bit c, which has len of them (and no sign).
-static inline bool samecounts(const window *w, uint64_t counts, unsigned c,
-                              unsigned len)
+// The literal count that all clauses so far have had, if it has at most
+// three digits (k is -1 otherwise): the next windows guess that it stays.
+struct guess {
+	int k;
+	unsigned len;
+	unsigned char digit[3];
+};
+
+static inline void setguess(guess *g, int k)
 {
-	if (((w->space >> len) & counts) != counts)
-		return false;
-	for (unsigned i = 0; i < len; i++) {
-		if (((w->digit >> i) & counts) != counts)
-			return false;
-		for (int j = 0; j < 4; j++) {
-			uint64_t want = (w->value[j] >> (c + i) & 1) ? counts : 0;
-			if (((w->value[j] >> i) & counts) != want)
-				return false;
-		}
-	}
-	return true;
+	if (k == g->k)
+		return;
+	g->k = k < 1000 ? k : -1;
+	g->len = k < 10 ? 1 : k < 100 ? 2 : 3;
+	for (unsigned i = g->len; i-- > 0; k /= 10)
+		g->digit[i] = (unsigned char)('0' + k % 10);
+}
+
+// Whether the numbers at the bits of counts are all the guessed count.
+static inline bool samecounts(const unsigned char *p, const window *w,
+                              uint64_t counts, const guess *g)
+{
+	uint64_t bad = counts & ~(w->space >> g->len);
+	for (unsigned i = 0; i < g->len; i++)
+		bad |= counts & ~(equalto(p, g->digit[i]) >> i);
+	return bad == 0;
 }
 
 // For each number of literals k from 0 to 63: a bit for every (k + 1)-th
@@ -52,39 +61,48 @@ struct periods {
 	}
 };
 
+// Where the counts stand if every clause in the window has the guessed
+// length, its first count after left literals: one deposit of a bit for
+// every (k + 1)-th number.
+static inline uint64_t guesscounts(uint64_t starts, int left, const guess *g)
+{
+#ifdef __BMI2__
+	static constexpr periods period;
+	return _pdep_u64(g->k < 64 ? period.of[g->k] << left : 1ull << left, starts);
+#else
+	(void)starts;
+	(void)left;
+	(void)g;
+	return 0;
+#endif
+}
+
 // Finds the literal counts among the numbers of the window, which starts
 // with the left literals still to come of the open clause: each count says
 // how many literals follow it. Returns how many counts it found, at most
 // max, with their first bytes in *counts, and cuts the window before a
 // count it does not read. Where the clauses start depends on the counts'
-// values; first it tries whether all counts in the window are the same as
-// the first one, as in problems whose clauses all have the same length,
-// then it goes from count to count.
+// values: first it tries the guess that every count is the same as the
+// last one, as in problems whose clauses all have the same length, which
+// takes no step per clause; else it goes from count to count.
 static inline int findcounts(const unsigned char *p, window *w, int max,
-                             int &left, uint64_t *counts)
+                             int &left, uint64_t *counts, guess *g)
 {
 	uint64_t rest = w->starts;
 	int more = popcount64(rest), n = 0, k;
 
-	*counts = 0;
-#ifdef __BMI2__
-	if (left < more) {
-		unsigned c = nthbit(rest, left + 1);
-		unsigned len = window_blank_after(w, c) - c;
-		if (p[c] != '+' && p[c] != '-' && countat(p, w, c, &k)) {
-			static constexpr periods period;
-			uint64_t all = _pdep_u64(k < 64 ? period.of[k] << left : 1ull << left, rest);
-			n = popcount64(all);
-			if (n <= max && samecounts(w, all, c, len)) {
-				unsigned last = 63 - __builtin_clzll(all);
-				left = k - popcount64(rest & ~below(last + 1));
-				*counts = all;
-				return n;
-			}
-			n = 0;
+	if (left < more && g->k >= 0) {
+		uint64_t all = guesscounts(rest, left, g);
+		n = popcount64(all);
+		if (all && n <= max && samecounts(p, w, all, g)) {
+			uint64_t after = rest & ~below(64 - __builtin_clzll(all));
+			left = g->k - popcount64(after);
+			*counts = all;
+			return n;
 		}
+		n = 0;
 	}
-#endif
+	*counts = 0;
 	while (left < more) {
 		rest = dropbits(rest, left);
 		more -= left + 1;
@@ -94,6 +112,7 @@ static inline int findcounts(const unsigned char *p, window *w, int max,
 			window_cut(w, c);
 			return n;
 		}
+		setguess(g, k);
 		*counts |= 1ull << c;
 		rest &= rest - 1;
 		left = k;
@@ -119,11 +138,12 @@ int copywindows(int max, int &left, bool &open)
 	int done = 0, l = left;
 	bool o = open;
 	window w;
+	guess g = {-1, 0, {0, 0, 0}};
 
 	while (window_ready(in, out) && window_open(classify(in), &w)) {
 		int nl = l;
 		uint64_t counts;
-		int n = findcounts(in, &w, max - done, nl, &counts);
+		int n = findcounts(in, &w, max - done, nl, &counts, &g);
 		uint64_t countbytes = window_numbers(&w, counts);
 		// A literal 0 is left to the plain path, which reports it.
 		if (w.end == 0 || (w.zeros & ~countbytes))

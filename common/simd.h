@@ -1,5 +1,6 @@
 // What differs between instruction sets on the window path (window.h): how
-// 64 bytes become the bit masks of classify(), and how emit() writes the
+// 64 bytes become the bit masks of classify() (and equalto(), the bytes
+// equal to one byte value), and how emit() writes the
 // bytes to keep (the bits of keep) to the output, in order, with every
 // blank made a space, or a line end where nl has a bit, and the bytes of
 // zr made a "0". emit() may write up to 64 bytes past its output's end. The build compiles each
@@ -70,9 +71,12 @@ static inline classes classify(const unsigned char *p)
 	c.minus = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('-'));
 	c.plus = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('+'));
 	c.zero = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0'));
-	for (int j = 0; j < 4; j++)
-		c.value[j] = _mm512_test_epi8_mask(v, _mm512_set1_epi8((char)(1 << j)));
 	return c;
+}
+
+static inline uint64_t equalto(const unsigned char *p, unsigned char b)
+{
+	return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8((char)b));
 }
 
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
@@ -104,7 +108,7 @@ static inline __m256i blanks32(__m256i v)
 static inline classes classify(const unsigned char *p)
 {
 	const __m256i nine = _mm256_set1_epi8(9);
-	classes c = {0, 0, 0, 0, 0, {0, 0, 0, 0}};
+	classes c = {0, 0, 0, 0, 0};
 
 	for (int h = 0; h < 2; h++) {
 		__m256i v = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
@@ -114,10 +118,17 @@ static inline classes classify(const unsigned char *p)
 		c.minus |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')), h);
 		c.plus |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), h);
 		c.zero |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('0')), h);
-		for (int j = 0; j < 4; j++)
-			c.value[j] |= bits32(_mm256_slli_epi16(v, 7 - j), h);
 	}
 	return c;
+}
+
+static inline uint64_t equalto(const unsigned char *p, unsigned char b)
+{
+	uint64_t m = 0;
+	for (int h = 0; h < 2; h++)
+		m |= bits32(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i *)(p + 32 * h)),
+		                              _mm256_set1_epi8((char)b)), h);
+	return m;
 }
 
 // 32 mask bits as 32 bytes, 0xff where a bit is set.
@@ -182,7 +193,7 @@ static inline __m128i blanks16(__m128i v)
 static inline classes classify(const unsigned char *p)
 {
 	const __m128i nine = _mm_set1_epi8(9);
-	classes c = {0, 0, 0, 0, 0, {0, 0, 0, 0}};
+	classes c = {0, 0, 0, 0, 0};
 
 	for (int i = 0; i < 4; i++) {
 		__m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * i));
@@ -192,10 +203,17 @@ static inline classes classify(const unsigned char *p)
 		c.minus |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), i);
 		c.plus |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), i);
 		c.zero |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('0')), i);
-		for (int j = 0; j < 4; j++)
-			c.value[j] |= bits16(_mm_slli_epi16(v, 7 - j), i);
 	}
 	return c;
+}
+
+static inline uint64_t equalto(const unsigned char *p, unsigned char b)
+{
+	uint64_t m = 0;
+	for (int i = 0; i < 4; i++)
+		m |= bits16(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + 16 * i)),
+		                           _mm_set1_epi8((char)b)), i);
+	return m;
 }
 
 // 0xff for each byte of piece i whose bit in m is set, else 0.

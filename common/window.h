@@ -38,7 +38,6 @@ struct classes {
 	uint64_t minus;
 	uint64_t plus;
 	uint64_t zero;	// the digit 0
-	uint64_t value[4];	// bit j of each byte: of a digit, of its value
 };
 
 struct window {
@@ -50,7 +49,6 @@ struct window {
 	uint64_t token;	// the bytes of numbers
 	uint64_t starts;	// the first byte of each number, its sign if any
 	uint64_t zeros;	// the digit of each number 0, -0 and +0
-	uint64_t value[4];
 };
 
 static inline int popcount64(uint64_t x)
@@ -123,8 +121,6 @@ static inline bool window_open(const classes &c, window *w)
 	w->space = c.space;
 	w->digit = c.digit;
 	w->minus = c.minus;
-	for (int j = 0; j < 4; j++)
-		w->value[j] = c.value[j];
 	w->token = ~c.space & w->take;
 	w->starts = w->token & ~(w->token << 1);
 	uint64_t d = c.digit;
