@@ -7,12 +7,12 @@
 #  - peak memory with input through a pipe, for 1 MB and 500 MB.
 # Every output is checked against the generator before it is timed.
 #
-#   bench/run.sh [REPS]        (default 5 runs of each, best time kept)
+#   bench/run.sh [REPS]        (default 7 runs of each, best time kept)
 #
 # Environment: CLAUSES (default 4200000) sets the size of the problems.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-reps=${1:-5}
+reps=${1:-7}
 vars=1000000
 clauses=${CLAUSES:-4200000}
 
@@ -60,14 +60,21 @@ run() {
 	fi
 }
 
-# best IN PEER: the best time of REPS runs, output to /dev/null.
-best() {
-	local best= secs
+# bestof IN PEER...: the best time of each peer over REPS rounds, each
+# round running every peer once, so that all meet the same load.
+bestof() {
+	local in=$1 secs i j
+	shift
+	local -a bests=()
 	for ((i = 0; i < reps; i++)); do
-		read -r secs _ _ < <(run "$1" /dev/null "$2")
-		if [ -z "$best" ] || awk "BEGIN { exit !($secs < $best) }"; then best=$secs; fi
+		for ((j = 1; j <= $#; j++)); do
+			read -r secs _ _ < <(run "$in" /dev/null "${!j}")
+			if [ -z "${bests[j]:-}" ] || awk "BEGIN { exit !($secs < ${bests[j]}) }"; then
+				bests[j]=$secs
+			fi
+		done
 	done
-	echo "$best"
+	echo "${bests[@]}"
 }
 
 # check P PEER: the output of PEER for $data/P.in is $data/P.want.
@@ -106,9 +113,7 @@ by_layout() {
 		gen_problem "$p" "$v" "$n" "$layout" "$k"
 		check "$p" "clause$p|$prog"
 		size=$(stat -c %s "$data/$p.in")
-		t=$(best "$data/$p.in" "clause$p|$prog")
-		tw=$(best "$data/$p.in" "wc|wc|-l")
-		tc=$(best "$data/$p.in" "cat|cat")
+		read -r t tw tc < <(bestof "$data/$p.in" "clause$p|$prog" "wc|wc|-l" "cat|cat")
 		[ -n "$canon" ] || canon=$t
 		awk -v n="$name" -v s="$size" -v t="$t" -v w="$tw" -v c="$tc" -v o="$canon" \
 			'BEGIN { printf "%-22s %8.0f %8.0f %8.0f %8.2f %8.2f %8.2f\n", n, s / t / 1e6, s / w / 1e6, s / c / 1e6, w / t, c / t, o / t }'

@@ -15,6 +15,14 @@
 
 #include "harness.h"
 #include "io.h"
+#include "paths.h"
+
+// Says which window path the programs take in this build on this processor.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+	fprintf(stderr, "harness: window path %s\n", pathname(bestpath()));
+	return 0;
+}
 
 static jmp_buf quitjump;
 static int quitstatus;

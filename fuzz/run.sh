@@ -2,17 +2,43 @@
 # Builds the libFuzzer targets and fuzzes each filter for SECONDS (default
 # 60), seeded from the test tables and the real problems in the corpus.
 # A report, a crash or a difference from the model stops the run with a
-# non-zero status and leaves the input in build/fuzz/crash-*.
+# non-zero status and leaves the input in build/fuzz*/crash-*.
 #
-#   fuzz/run.sh [SECONDS]
+#   fuzz/run.sh [SECONDS [PATH...]]
+#
+# With PATHs (none, sse2, avx2, avx512), each is fuzzed in a build of its
+# own that holds that window path alone (build/fuzz-PATH); a path that this
+# processor cannot run is reported as skipped. Without, the build holds
+# them all and uses the best (build/fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-60}
+shift || true
 corpus_dir=${CORPUS_DIR:-../shared/corpus/satlib}
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
-b=build/fuzz
+if [ $# -gt 0 ]; then
+	status=0 passed=() skipped=()
+	for path in "$@"; do
+		b=build/fuzz-$path
+		cmake --preset fuzz -B "$b" -DCLAUSE_SIMD="$path" >/dev/null
+		cmake --build "$b" >/dev/null
+		got=$("$b/fuzz/fuzz_clauseflat" -runs=0 2>&1 | sed -n 's/^harness: window path //p')
+		if [ "$got" != "$path" ]; then
+			echo "fuzz: path $path: skipped, this processor cannot run it"
+			skipped+=("$path")
+			continue
+		fi
+		echo "fuzz: path $path"
+		if FUZZ_BUILD=$b "$0" "$secs"; then passed+=("$path"); else status=1; fi
+	done
+	echo "fuzz: paths fuzzed without a finding: ${passed[*]:-none}; skipped: ${skipped[*]:-none}"
+	exit $status
+fi
+b=${FUZZ_BUILD:-build/fuzz}
+if [ -z "${FUZZ_BUILD:-}" ]; then
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz >/dev/null
+fi
 
 # Seeds: the standard input of every case in the tables, and the corpus.
 for p in clauseflat clausewrap; do
