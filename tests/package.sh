@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch root with DESTDIR and a prefix, builds
 # the Debian package with CPack, unpacks it with dpkg-deb, and runs the
-# programs from both places.
+# programs from both places. Then makes the static build (CLAUSE_STATIC) and
+# its archive, and runs the programs from the unpacked archive.
 #
-#   package.sh BUILD_DIR SOURCE_DIR VERSION
+#   package.sh BUILD_DIR SOURCE_DIR VERSION CLAUSE_SIMD
 set -u
-build=$1 src=$2 version=$3
+build=$1 src=$2 version=$3 simd=$4
+. "$(dirname "$0")/need.sh"
+need cpack cmake dpkg-deb dpkg dpkg-shlibdeps dpkg-dev file file readelf binutils
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 passed=0
@@ -51,6 +54,30 @@ if [ -n "$deb" ]; then
 	for page in clauseflat clausewrap; do
 		check "package: $page.1 is the source page" \
 			cmp -s <(zcat "$tmp/root/usr/share/man/man1/$page.1.gz") "$src/man/$page.1"
+	done
+fi
+# The static programs, for machines with an older C library: no program
+# interpreter, nothing loaded at start.
+static=$build/static
+cmake -S "$src" -B "$static" -DCMAKE_BUILD_TYPE=Release -DCLAUSE_STATIC=ON \
+	-DCLAUSE_SIMD="$simd" -DBUILD_TESTING=OFF >/dev/null &&
+	cmake --build "$static" -j"$(nproc)" >/dev/null &&
+	(cd "$static" && cpack -G TGZ -B "$tmp/tgz" >/dev/null)
+tgz=$(ls "$tmp"/tgz/*.tar.gz 2>/dev/null | head -n1)
+check "cpack made the static archive" test -n "$tgz"
+if [ -n "$tgz" ]; then
+	check "static archive is named for its processor" \
+		test "${tgz##*/}" = "clausefilters-$version-$(uname -m)-static.tar.gz"
+	mkdir "$tmp/static"
+	tar -xzf "$tgz" -C "$tmp/static" --strip-components=1
+	bin=$tmp/static/bin
+	check "static: programs run" runs "$bin"
+	for p in clauseflat clausewrap; do
+		check "static: $p has no interpreter" \
+			test -z "$(readelf -l "$bin/$p" | grep -i interpreter)"
+		check "static: file says $p is static" \
+			grep -q 'statically linked' <<<"$(file "$bin/$p")"
+		check "static: $p.1 in the archive" test -s "$tmp/static/share/man/man1/$p.1.gz"
 	done
 fi
 echo "package: $passed passed, $failed failed"

@@ -6,6 +6,8 @@
 #   roundtrip.sh CLAUSEFLAT CLAUSEWRAP DIR
 set -u
 flat=$1 wrap=$2 dir=$3
+. "$(dirname "$0")/need.sh"
+need picosat picosat awk mawk
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 passed=0
