@@ -1,7 +1,7 @@
 #!/bin/sh
 # The quick start on Debian or Ubuntu: installs what is missing, then builds.
 #
-#   ./build.sh example   cmake and g++; builds, runs clauseflat on the example
+#   ./build.sh example   cmake, make and g++; builds, runs clauseflat on the example
 #   ./build.sh test      also what the tests use; builds, runs every test
 #
 # Packages are installed with apt-get as root, or through sudo; whatever is
@@ -11,8 +11,8 @@ set -eu
 cd "$(dirname "$0")"
 
 case "${1:-}" in
-example) tools="cmake:cmake g++:g++" ;;
-test) tools="cmake:cmake g++:g++ picosat:picosat mandoc:mandoc dpkg-deb:dpkg
+example) tools="cmake:cmake make:make g++:g++" ;;
+test) tools="cmake:cmake make:make g++:g++ picosat:picosat mandoc:mandoc dpkg-deb:dpkg
 	dpkg-shlibdeps:dpkg-dev file:file readelf:binutils awk:mawk timeout:coreutils" ;;
 *)
 	echo "usage: ./build.sh example|test" >&2
