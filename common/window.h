@@ -78,7 +78,13 @@ static inline uint64_t dropbits(uint64_t x, int n)
 // The bits below bit n, for n from 0 to 64.
 static inline uint64_t below(unsigned n)
 {
-	return n >= 64 ? ~0ull : (1ull << n) - 1;
+#ifdef __BMI2__
+	return _bzhi_u64(~0ull, n);
+#else
+	// Without a branch: one on n == 64 is mispredicted whenever a window
+	// ends in a blank, which is often.
+	return ((1ull << (n & 63)) - 1) | -(uint64_t)(n >> 6);
+#endif
 }
 
 // Shortens the window to its first n bytes; n is a number's first byte or
