@@ -57,6 +57,7 @@ typedef int windows(int max);
 namespace sse2 { windows copywindows; }
 namespace avx2 { windows copywindows; }
 namespace avx512 { windows copywindows; }
+namespace neon { windows copywindows; }
 
 static int nowindows(int)
 {
@@ -69,6 +70,10 @@ static windows *pickwindows()
 #ifdef CLAUSE_WITH_AVX512
 	case PATH_AVX512:
 		return avx512::copywindows;
+#endif
+#ifdef CLAUSE_WITH_NEON
+	case PATH_NEON:
+		return neon::copywindows;
 #endif
 #ifdef CLAUSE_WITH_AVX2
 	case PATH_AVX2:

@@ -2,7 +2,7 @@
 
 const char *pathname(path p)
 {
-	static const char *const names[PATH_COUNT] = {"none", "sse2", "avx2", "avx512"};
+	static const char *const names[PATH_COUNT] = {"none", "sse2", "avx2", "avx512", "neon"};
 	return names[p];
 }
 
@@ -21,6 +21,10 @@ bool pathbuilt(path p)
 #endif
 #ifdef CLAUSE_WITH_AVX512
 	case PATH_AVX512:
+		return true;
+#endif
+#ifdef CLAUSE_WITH_NEON
+	case PATH_NEON:
 		return true;
 #endif
 	default:
@@ -48,6 +52,10 @@ bool pathruns(path p)
 		return pathruns(PATH_AVX2) && __builtin_cpu_supports("avx512f") &&
 		       __builtin_cpu_supports("avx512bw") &&
 		       __builtin_cpu_supports("avx512vbmi2");
+#endif
+#if defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	case PATH_NEON:	// every AArch64 processor has it
+		return true;
 #endif
 	default:
 		return false;

@@ -4,7 +4,7 @@
 #ifndef CLAUSE_PATHS_H
 #define CLAUSE_PATHS_H
 
-enum path { PATH_NONE, PATH_SSE2, PATH_AVX2, PATH_AVX512, PATH_COUNT };
+enum path { PATH_NONE, PATH_SSE2, PATH_AVX2, PATH_AVX512, PATH_NEON, PATH_COUNT };
 
 const char *pathname(path p);
 bool pathbuilt(path p);

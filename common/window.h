@@ -53,7 +53,7 @@ struct window {
 
 static inline int popcount64(uint64_t x)
 {
-#ifdef __POPCNT__
+#if defined(__POPCNT__) || defined(__aarch64__)
 	return __builtin_popcountll(x);
 #else
 	x -= (x >> 1) & 0x5555555555555555u;

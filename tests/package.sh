@@ -4,9 +4,12 @@
 # programs from both places. Then makes the static build (CLAUSE_STATIC) and
 # its archive, and runs the programs from the unpacked archive.
 #
-#   package.sh BUILD_DIR SOURCE_DIR VERSION CLAUSE_SIMD
+#   package.sh BUILD_DIR SOURCE_DIR VERSION CLAUSE_SIMD [TOOLCHAIN EMULATOR]
+#
+# In a cross build, TOOLCHAIN is its toolchain file and EMULATOR the command
+# that runs its programs.
 set -u
-build=$1 src=$2 version=$3 simd=$4
+build=$1 src=$2 version=$3 simd=$4 toolchain=${5:-} emulator=${6:-}
 . "$(dirname "$0")/need.sh"
 need cpack cmake dpkg-deb dpkg dpkg-shlibdeps dpkg-dev file file readelf binutils
 tmp=$(mktemp -d)
@@ -25,11 +28,30 @@ check() {	# check NAME COMMAND...: passes when the command succeeds
 	fi
 }
 
+# The package's architecture and the processor, from the toolchain file in
+# a cross build.
+if [ -n "$toolchain" ]; then
+	arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE \(.*\))$/\1/p' "$toolchain")
+	cpu=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR \(.*\))$/\1/p' "$toolchain")
+	cross=(--toolchain "$toolchain")
+else
+	arch=$(dpkg --print-architecture)
+	cpu=$(uname -m)
+	cross=()
+fi
+
 # runs ROOT/BIN: both programs from BIN give the README's results.
 runs() {
-	[ "$(printf 'p cnf 3 2\n1 -2 0\n3 0\n' | "$1/clauseflat" -n | od -An -c)" = \
+	# shellcheck disable=SC2086
+	[ "$(printf 'p cnf 3 2\n1 -2 0\n3 0\n' | $emulator "$1/clauseflat" -n | od -An -c)" = \
 	  "$(printf '1 -2 \n3 \n' | od -An -c)" ] &&
-	[ "$(printf '3 2\n2 1 -3\n1 2\n' | "$1/clausewrap")" = "$(printf 'p cnf 3 2\n1 -3 0\n2 0')" ]
+	[ "$(printf '3 2\n2 1 -3\n1 2\n' | $emulator "$1/clausewrap")" = "$(printf 'p cnf 3 2\n1 -3 0\n2 0')" ]
+}
+
+# The newest C library symbol version that the programs in BIN use.
+glibc_needed() {
+	readelf -W --dyn-syms "$1/clauseflat" "$1/clausewrap" |
+		grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n1
 }
 
 DESTDIR=$tmp/dest cmake --install "$build" --prefix /opt/cf >/dev/null
@@ -48,8 +70,11 @@ if [ -n "$deb" ]; then
 	check "package section" test "$(field Section)" = math
 	check "package maintainer" test -n "$(field Maintainer)"
 	check "package description" test -n "$(field Description)"
-	check "package depends on libc" grep -qE '(^|, )libc6 ' <<<"$(field Depends)"
+	check "package architecture" test "$(field Architecture)" = "$arch"
+	check "package is named for it" test "${deb##*/}" = "clausefilters_${version}_$arch.deb"
 	dpkg-deb -x "$deb" "$tmp/root"
+	check "package depends on the C library the programs need" \
+		grep -qE "(^|, )libc6 \(>= $(glibc_needed "$tmp/root/usr/bin")\)" <<<"$(field Depends)"
 	check "package: programs run" runs "$tmp/root/usr/bin"
 	for page in clauseflat clausewrap; do
 		check "package: $page.1 is the source page" \
@@ -59,7 +84,7 @@ fi
 # The static programs, for machines with an older C library: no program
 # interpreter, nothing loaded at start.
 static=$build/static
-cmake -S "$src" -B "$static" -DCMAKE_BUILD_TYPE=Release -DCLAUSE_STATIC=ON \
+cmake -S "$src" -B "$static" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DCLAUSE_STATIC=ON \
 	-DCLAUSE_SIMD="$simd" -DBUILD_TESTING=OFF >/dev/null &&
 	cmake --build "$static" -j"$(nproc)" >/dev/null &&
 	(cd "$static" && cpack -G TGZ -B "$tmp/tgz" >/dev/null)
@@ -67,7 +92,7 @@ tgz=$(ls "$tmp"/tgz/*.tar.gz 2>/dev/null | head -n1)
 check "cpack made the static archive" test -n "$tgz"
 if [ -n "$tgz" ]; then
 	check "static archive is named for its processor" \
-		test "${tgz##*/}" = "clausefilters-$version-$(uname -m)-static.tar.gz"
+		test "${tgz##*/}" = "clausefilters-$version-$cpu-static.tar.gz"
 	mkdir "$tmp/static"
 	tar -xzf "$tgz" -C "$tmp/static" --strip-components=1
 	bin=$tmp/static/bin
