@@ -38,26 +38,11 @@ static int nowindows(int, int &, bool &)
 
 static windows *pickwindows()
 {
-	switch (bestpath()) {
-#ifdef CLAUSE_WITH_AVX512
-	case PATH_AVX512:
-		return avx512::copywindows;
-#endif
-#ifdef CLAUSE_WITH_NEON
-	case PATH_NEON:
-		return neon::copywindows;
-#endif
-#ifdef CLAUSE_WITH_AVX2
-	case PATH_AVX2:
-		return avx2::copywindows;
-#endif
-#ifdef CLAUSE_WITH_SSE2
-	case PATH_SSE2:
-		return sse2::copywindows;
-#endif
-	default:
-		return nowindows;
-	}
+	static windows *const bypath[PATH_COUNT] = {
+		nowindows, PATH_FN(sse2, copywindows), PATH_FN(avx2, copywindows),
+		PATH_FN(avx512, copywindows), PATH_FN(neon, copywindows),
+	};
+	return bypath[bestpath()];
 }
 
 int main()
