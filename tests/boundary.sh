@@ -80,6 +80,8 @@ wrap_cases=(
 "2|2 1 2\n2 3 ${letters70}\n|1 2 0\n3 |Bad input\n"
 "3|2 1 2\n2 3 0 ${long_in}\n|1 2 0\n3 |Bad input\n"
 "3|2 1 2\n2 3 -0 ${long_in}\n|1 2 0\n3 |Bad input\n"
+"2|1 1\n12345 ${long_in}\n|1 0\n${long_in}|Bad input\n"
+"2|1 1\n\t+123456789\t${long_in}\n|1 0\n${long_in}|Bad input\n"
 )
 }
 
