@@ -31,7 +31,7 @@ if [ $# -gt 0 ]; then
 		echo "fuzz: path $path"
 		if FUZZ_BUILD=$b "$0" "$secs"; then passed+=("$path"); else status=1; fi
 	done
-	echo "fuzz: paths fuzzed without a finding: ${passed[*]:-none}; skipped: ${skipped[*]:-none}"
+	echo "fuzz: paths fuzzed without a finding: ${passed[*]:--}; skipped: ${skipped[*]:--}"
 	exit $status
 fi
 b=${FUZZ_BUILD:-build/fuzz}

@@ -26,5 +26,5 @@ for b in "${builds[@]}"; do
 		failed+=("$cpu/$simd")
 	fi
 done
-echo "cross builds under qemu: passed: ${passed[*]:-none}; failed: ${failed[*]:-none}"
+echo "cross builds under qemu: passed: ${passed[*]:--}; failed: ${failed[*]:--}"
 [ ${#failed[@]} = 0 ]

@@ -26,5 +26,5 @@ for p in "${paths[@]}"; do
 		failed+=("$p")
 	fi
 done
-echo "every path: passed: ${passed[*]:-none of them}; skipped: ${skipped[*]:-none}; failed: ${failed[*]:-none}"
+echo "every path: passed: ${passed[*]:--}; skipped: ${skipped[*]:--}; failed: ${failed[*]:--}"
 [ ${#failed[@]} = 0 ]
