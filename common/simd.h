@@ -243,9 +243,12 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 			v = select16(bytesof(zr, i), _mm_set1_epi8('0'), v);
 		_mm_storeu_si128((__m128i *)(t + 16 * i), v);
 	}
-	for (uint64_t runs = keep & ~(keep << 1); runs; runs &= runs - 1) {
-		unsigned from = __builtin_ctzll(runs);
-		unsigned n = __builtin_ctzll(~(keep >> from));
+	// The i-th run of kept bytes starts at the i-th bit of starts and
+	// ends at the i-th bit of ends.
+	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);
+	for (; starts; starts &= starts - 1, ends &= ends - 1) {
+		unsigned from = __builtin_ctzll(starts);
+		unsigned n = __builtin_ctzll(ends) + 1 - from;
 		for (unsigned i = 0; i < n; i += 16)
 			_mm_storeu_si128((__m128i *)(out + i),
 			                 _mm_loadu_si128((const __m128i *)(t + from + i)));
