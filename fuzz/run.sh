@@ -16,63 +16,66 @@ secs=${1:-60}
 shift || true
 corpus_dir=${CORPUS_DIR:-../shared/corpus/satlib}
 
-if [ $# -gt 0 ]; then
-	status=0 passed=() skipped=()
-	for path in "$@"; do
-		b=build/fuzz-$path
-		cmake --preset fuzz -B "$b" -DCLAUSE_SIMD="$path" >/dev/null
-		cmake --build "$b" >/dev/null
-		got=$("$b/fuzz/fuzz_clauseflat" -runs=0 2>&1 | sed -n 's/^harness: window path //p')
-		if [ "$got" != "$path" ]; then
-			echo "fuzz: path $path: skipped, this processor cannot run it"
-			skipped+=("$path")
-			continue
-		fi
-		echo "fuzz: path $path"
-		if FUZZ_BUILD=$b "$0" "$secs"; then passed+=("$path"); else status=1; fi
+# fuzzbuild DIR: seeds the build in DIR and fuzzes both programs in it.
+fuzzbuild() {
+	local b=$1 p n f status
+	# Seeds: the standard input of every case in the tables, and the corpus.
+	for p in clauseflat clausewrap; do
+		rm -rf "$b/seeds-$p"
+		mkdir -p "$b/seeds-$p" "$b/corpus-$p"
+		n=0
+		seed() { n=$((n + 1)); printf '%b' "$3" >"$b/seeds-$p/case$n"; }
+		ok() { seed "$@"; }
+		bad() { seed "$@"; }
+		t() { seed "$@"; }
+		# shellcheck source=/dev/null
+		. "tests/$p.cases"
 	done
-	echo "fuzz: paths fuzzed without a finding: ${passed[*]:--}; skipped: ${skipped[*]:--}"
-	exit $status
-fi
-b=${FUZZ_BUILD:-build/fuzz}
-if [ -z "${FUZZ_BUILD:-}" ]; then
+	cp "$corpus_dir"/*.cnf "$b/seeds-clauseflat/"
+	for f in "$corpus_dir"/*.cnf; do
+		# The same clauses in the counted format.
+		awk '/^[cp%]/ { next } { for (i = 1; i <= NF; i++) if ($i == 0) { print k, s; k = 0; s = "" } else { k++; s = s " " $i } }' \
+			"$f" | awk '{ l[NR] = $0 } END { print 100, NR; for (i = 1; i <= NR; i++) print l[i] }' \
+			>"$b/seeds-clausewrap/${f##*/}.counted"
+	done
+
+	for p in clauseflat clausewrap; do
+		echo "fuzzing $p for $secs s"
+		status=0
+		(cd "$b" && ./fuzz/fuzz_$p -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+			-max_len=65536 -print_final_stats=1 "corpus-$p" "seeds-$p") >"$b/fuzz-$p.log" 2>&1 ||
+			status=$?
+		grep -E '^(INFO: seed corpus|#[0-9]+ +DONE|stat::number_of_executed_units|stat::new_units_added|harness:|SUMMARY|==[0-9]+==ERROR)' \
+			"$b/fuzz-$p.log" || true
+		if [ "$status" != 0 ]; then
+			tail -n 40 "$b/fuzz-$p.log"
+			echo "fuzz: $p failed (status $status); the input is in $b/crash-*"
+			return 1
+		fi
+	done
+	echo "fuzz: each program fuzzed for $secs s"
+	echo "fuzz: 2 passed, 0 failed"
+}
+
+if [ $# -eq 0 ]; then
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz >/dev/null
+	fuzzbuild build/fuzz
+	exit
 fi
-
-# Seeds: the standard input of every case in the tables, and the corpus.
-for p in clauseflat clausewrap; do
-	rm -rf "$b/seeds-$p"
-	mkdir -p "$b/seeds-$p" "$b/corpus-$p"
-	n=0
-	seed() { n=$((n + 1)); printf '%b' "$3" >"$b/seeds-$p/case$n"; }
-	ok() { seed "$@"; }
-	bad() { seed "$@"; }
-	t() { seed "$@"; }
-	# shellcheck source=/dev/null
-	. "tests/$p.cases"
-done
-cp "$corpus_dir"/*.cnf "$b/seeds-clauseflat/"
-for f in "$corpus_dir"/*.cnf; do
-	# The same clauses in the counted format.
-	awk '/^[cp%]/ { next } { for (i = 1; i <= NF; i++) if ($i == 0) { print k, s; k = 0; s = "" } else { k++; s = s " " $i } }' \
-		"$f" | awk '{ l[NR] = $0 } END { print 100, NR; for (i = 1; i <= NR; i++) print l[i] }' \
-		>"$b/seeds-clausewrap/${f##*/}.counted"
-done
-
-for p in clauseflat clausewrap; do
-	echo "fuzzing $p for $secs s"
-	status=0
-	(cd "$b" && ./fuzz/fuzz_$p -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
-		-max_len=65536 -print_final_stats=1 "corpus-$p" "seeds-$p") >"$b/fuzz-$p.log" 2>&1 ||
-		status=$?
-	grep -E '^(INFO: seed corpus|#[0-9]+ +DONE|stat::number_of_executed_units|stat::new_units_added|harness:|SUMMARY|==[0-9]+==ERROR)' \
-		"$b/fuzz-$p.log" || true
-	if [ "$status" != 0 ]; then
-		tail -n 40 "$b/fuzz-$p.log"
-		echo "fuzz: $p failed (status $status); the input is in $b/crash-*"
-		exit 1
+status=0 passed=() skipped=()
+for path in "$@"; do
+	b=build/fuzz-$path
+	cmake --preset fuzz -B "$b" -DCLAUSE_SIMD="$path" >/dev/null
+	cmake --build "$b" >/dev/null
+	got=$("$b/fuzz/fuzz_clauseflat" -runs=0 2>&1 | sed -n 's/^harness: window path //p')
+	if [ "$got" != "$path" ]; then
+		echo "fuzz: path $path: skipped, this processor cannot run it"
+		skipped+=("$path")
+		continue
 	fi
+	echo "fuzz: path $path"
+	if fuzzbuild "$b"; then passed+=("$path"); else status=1; fi
 done
-echo "fuzz: each program fuzzed for $secs s"
-echo "fuzz: 2 passed, 0 failed"
+echo "fuzz: paths fuzzed without a finding: ${passed[*]:--}; skipped: ${skipped[*]:--}"
+exit $status

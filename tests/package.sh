@@ -4,12 +4,13 @@
 # programs from both places. Then makes the static build (CLAUSE_STATIC) and
 # its archive, and runs the programs from the unpacked archive.
 #
-#   package.sh BUILD_DIR SOURCE_DIR VERSION CLAUSE_SIMD [TOOLCHAIN EMULATOR]
+#   package.sh BUILD_DIR SOURCE_DIR VERSION CLAUSE_SIMD CPU [ARCH TOOLCHAIN EMULATOR]
 #
-# In a cross build, TOOLCHAIN is its toolchain file and EMULATOR the command
+# CPU is the processor built for; in a cross build, ARCH is the package's
+# Debian architecture, TOOLCHAIN the toolchain file and EMULATOR the command
 # that runs its programs.
 set -u
-build=$1 src=$2 version=$3 simd=$4 toolchain=${5:-} emulator=${6:-}
+build=$1 src=$2 version=$3 simd=$4 cpu=$5 arch=${6:-} toolchain=${7:-} emulator=${8:-}
 . "$(dirname "$0")/need.sh"
 need cpack cmake dpkg-deb dpkg dpkg-shlibdeps dpkg-dev file file readelf binutils
 tmp=$(mktemp -d)
@@ -28,17 +29,9 @@ check() {	# check NAME COMMAND...: passes when the command succeeds
 	fi
 }
 
-# The package's architecture and the processor, from the toolchain file in
-# a cross build.
-if [ -n "$toolchain" ]; then
-	arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE \(.*\))$/\1/p' "$toolchain")
-	cpu=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR \(.*\))$/\1/p' "$toolchain")
-	cross=(--toolchain "$toolchain")
-else
-	arch=$(dpkg --print-architecture)
-	cpu=$(uname -m)
-	cross=()
-fi
+[ -n "$arch" ] || arch=$(dpkg --print-architecture)
+cross=()
+[ -z "$toolchain" ] || cross=(--toolchain "$toolchain")
 
 # runs ROOT/BIN: both programs from BIN give the README's results.
 runs() {
