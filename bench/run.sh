@@ -120,7 +120,7 @@ by_layout() {
 	done
 }
 
-printf 'window path chosen on this processor: %s\n' "$("$b/tests/paths" | sed -n 's/^chosen //p')"
+printf 'SIMD implementation chosen on this processor: %s\n' "$("$b/tests/simd" | sed -n 's/^chosen //p')"
 by_layout flat
 by_layout wrap
 

@@ -5,7 +5,7 @@
 
 #include "getint.h"
 #include "io.h"
-#include "paths.h"
+#include "dispatch.h"
 
 // Lines before the problem line are skipped whole, whatever they hold; only
 // a lower-case "p" as the first byte of a line starts the problem line.
@@ -51,32 +51,20 @@ static void copyclause()
 	putbyte('\n');
 }
 
-// The window path of each instruction set (windows.cpp), and the choice of
-// one at start.
+// The window code of each SIMD implementation (windows.cpp), and the
+// plain code's, which takes nothing and leaves it all to the loop below.
 typedef int windows(int max);
-namespace sse2 { windows copywindows; }
-namespace avx2 { windows copywindows; }
-namespace avx512 { windows copywindows; }
-namespace neon { windows copywindows; }
-
 static int nowindows(int)
 {
 	return 0;
 }
 
-static windows *pickwindows()
-{
-	static windows *const bypath[PATH_COUNT] = {
-		nowindows, PATH_FN(sse2, copywindows), PATH_FN(avx2, copywindows),
-		PATH_FN(avx512, copywindows), PATH_FN(neon, copywindows),
-	};
-	return bypath[bestpath()];
-}
+SIMD_TABLE(bysimd, windows, copywindows, nowindows);
 
 int main(int argc, char **argv)
 {
 	ioinit();
-	windows *copywindows = pickwindows();
+	windows *copywindows = bysimd[simdchosen()];
 	findproblem();
 	if (!cnfword())
 		badinput();

@@ -1,9 +1,10 @@
-// clauseflat's window path (see window.h), compiled once for each
-// instruction set.
-#include "simd.h"
+// clauseflat's window code (see window.h), compiled once for each SIMD
+// implementation: CLAUSE_SIMD_HEADER is its code, CLAUSE_SIMD_NAME its
+// namespace.
+#include CLAUSE_SIMD_HEADER
 #include "window.h"
 
-namespace CLAUSE_ISA {
+namespace CLAUSE_SIMD_NAME {
 
 // Converts the clauses at the read position a window at a time, while the
 // windows take them, and returns how many clauses it ended, at most max;

@@ -3,7 +3,7 @@
 // as a DIMACS CNF problem on standard output.
 #include "getint.h"
 #include "io.h"
-#include "paths.h"
+#include "dispatch.h"
 
 static int getcount()
 {
@@ -23,32 +23,20 @@ static void copyclause(int n)
 	putstr("0\n");
 }
 
-// The window path of each instruction set (windows.cpp), and the choice of
-// one at start.
+// The window code of each SIMD implementation (windows.cpp), and the
+// plain code's, which takes nothing and leaves it all to the loop below.
 typedef int windows(int max, int &left, bool &open);
-namespace sse2 { windows copywindows; }
-namespace avx2 { windows copywindows; }
-namespace avx512 { windows copywindows; }
-namespace neon { windows copywindows; }
-
 static int nowindows(int, int &, bool &)
 {
 	return 0;
 }
 
-static windows *pickwindows()
-{
-	static windows *const bypath[PATH_COUNT] = {
-		nowindows, PATH_FN(sse2, copywindows), PATH_FN(avx2, copywindows),
-		PATH_FN(avx512, copywindows), PATH_FN(neon, copywindows),
-	};
-	return bypath[bestpath()];
-}
+SIMD_TABLE(bysimd, windows, copywindows, nowindows);
 
 int main()
 {
 	ioinit();
-	windows *copywindows = pickwindows();
+	windows *copywindows = bysimd[simdchosen()];
 	int vars = getcount();
 	int clauses = getcount();
 	putstr("p cnf ");

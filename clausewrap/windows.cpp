@@ -1,9 +1,10 @@
-// clausewrap's window path (see window.h), compiled once for each
-// instruction set.
-#include "simd.h"
+// clausewrap's window code (see window.h), compiled once for each SIMD
+// implementation: CLAUSE_SIMD_HEADER is its code, CLAUSE_SIMD_NAME its
+// namespace.
+#include CLAUSE_SIMD_HEADER
 #include "window.h"
 
-namespace CLAUSE_ISA {
+namespace CLAUSE_SIMD_NAME {
 
 // The literal count that starts at bit c, if the window reads it: digits,
 // perhaps after a "+" (window_open() has checked the digits).
@@ -135,33 +136,34 @@ int copywindows(int max, int &left, bool &open)
 {
 	const unsigned char *in = inpos;
 	unsigned char *out = outpos;
-	int done = 0, l = left;
-	bool o = open;
+	int done = 0, toread = left;
+	bool inclause = open;
 	window w;
 	guess g = {-1, 0, {0, 0, 0}};
 
 	while (window_ready(in, out) && window_open(classify(in), &w)) {
-		int nl = l;
+		// What is left of the clause if this window is taken.
+		int after = toread;
 		uint64_t counts;
-		int n = findcounts(in, &w, max - done, nl, &counts, &g);
+		int n = findcounts(in, &w, max - done, after, &counts, &g);
 		uint64_t countbytes = window_numbers(&w, counts);
 		// A literal 0 is left to the plain path, which reports it.
 		if (w.end == 0 || (w.zeros & ~countbytes))
 			break;
-		uint64_t closing = o ? counts : counts & (counts - 1);
+		uint64_t closing = inclause ? counts : counts & (counts - 1);
 		uint64_t lineends = window_numbers(&w, closing) & w.space;
 		uint64_t keep = ((w.digit | w.minus | window_endblanks(&w)) & ~countbytes) |
 		                closing | lineends;
 		out = emit(out, in, keep & w.take, lineends, closing);
 		in += w.end;
-		l = nl;
-		o = o || counts;
+		toread = after;
+		inclause = inclause || counts;
 		done += n;
 	}
 	inpos = in;
 	outpos = out;
-	left = l;
-	open = o;
+	left = toread;
+	open = inclause;
 	return done;
 }
 

@@ -6,31 +6,10 @@
 #include <stddef.h>
 #include <stdio.h>
 
-// The build sets the input buffer's size so that the tests know it too.
-#ifndef CLAUSE_INSIZE
-#define CLAUSE_INSIZE (1 << 18)
-#endif
-
-enum {
-	INSIZE = CLAUSE_INSIZE,
-	OUTSIZE = 1 << 18,
-	// Bytes kept after the end of the data in both buffers, so that short
-	// loads and stores near the end need no bounds check of their own.
-	SLACK = 64,
-};
-
-// Unread input is [inpos, inend); *inend is always 0, a byte that is
-// neither white space nor a digit, so a scan stops there by itself.
-extern const unsigned char *inpos;
-extern const unsigned char *inend;
-
-// Output written but not yet flushed is [outbuf, outpos).
-extern unsigned char outbuf[];
-extern unsigned char *outpos;
+#include "buffers.h"
 
 void ioinit();
 bool refill();
-void outflush();
 void putint(int v);
 [[noreturn]] void badinput();
 [[noreturn]] void quit(int status);

@@ -2,9 +2,9 @@
 // into bit masks (bit i of a mask stands for byte i), so that where numbers
 // start and end, which bytes are written and which change is all worked out
 // with bit operations, and the bytes written are moved to the output in one
-// compress step. These are the rules every instruction set shares; how the
-// masks are made and the bytes compressed is in simd.h, one short function
-// of each per instruction set.
+// compress step. These are the rules every SIMD implementation shares; how
+// the masks are made and the bytes compressed is in simd/, one file for
+// each implementation (simd.h says what each provides).
 //
 // A window is the 64 bytes at the read position, up to and including their
 // last blank, so that every number in it is whole. It takes numbers of one
@@ -18,7 +18,7 @@
 // end of a number the reader has taken (whose next byte is then no digit).
 //
 // Everything here has internal linkage, since it is compiled once for each
-// instruction set with that set's options.
+// SIMD implementation with that implementation's options.
 #ifndef CLAUSE_WINDOW_H
 #define CLAUSE_WINDOW_H
 
@@ -27,18 +27,8 @@
 #include <immintrin.h>
 #endif
 
-#include "io.h"
-
-enum { WINDOW = 64 };
-
-// What classify() makes of 64 bytes. Bytes 128-255 fall in no class.
-struct classes {
-	uint64_t space;	// the six white-space bytes
-	uint64_t digit;
-	uint64_t minus;
-	uint64_t plus;
-	uint64_t zero;	// the digit 0
-};
+#include "buffers.h"
+#include "simd.h"
 
 struct window {
 	uint64_t take;	// the bytes the window consumes: 0 to end - 1
@@ -50,18 +40,6 @@ struct window {
 	uint64_t starts;	// the first byte of each number, its sign if any
 	uint64_t zeros;	// the digit of each number 0, -0 and +0
 };
-
-static inline int popcount64(uint64_t x)
-{
-#if defined(__POPCNT__) || defined(__aarch64__)
-	return __builtin_popcountll(x);
-#else
-	x -= (x >> 1) & 0x5555555555555555u;
-	x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-	x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-	return (int)((x * 0x0101010101010101u) >> 56);
-#endif
-}
 
 // x without its n lowest set bits, for n < popcount64(x).
 static inline uint64_t dropbits(uint64_t x, int n)

@@ -1,4 +1,4 @@
-// Fuzzes clauseflat with and without "-n".
+// Fuzzes clauseflat with and without "-n", on every SIMD implementation.
 #include <string>
 
 #include "harness.h"
@@ -16,12 +16,12 @@ static bool lines(const std::string &s)
 	return true;
 }
 
-static void one(const uint8_t *data, size_t size, bool dropTrailer)
+static void one(int simd, const uint8_t *data, size_t size, bool dropTrailer,
+                const result &want)
 {
 	char name[] = "clauseflat", n[] = "-n";
 	char *argv[] = {name, dropTrailer ? n : nullptr, nullptr};
-	result got = run(clauseflat_main, dropTrailer ? 2 : 1, argv, data, size);
-	result want = model_clauseflat(data, size, dropTrailer);
+	result got = run(simd, clauseflat_main, dropTrailer ? 2 : 1, argv, data, size);
 
 	expect(got.status == 0 || got.status == 255, "status", got, want);
 	expect(got.status == 0 ? got.err.empty() : got.err == "Bad input\n", "stderr", got, want);
@@ -38,7 +38,11 @@ static void one(const uint8_t *data, size_t size, bool dropTrailer)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	one(data, size, false);
-	one(data, size, true);
+	for (bool dropTrailer : {false, true}) {
+		result want = model_clauseflat(data, size, dropTrailer);
+		for (int simd = 0; simd < SIMD_COUNT; simd++)
+			if (simdruns(simd))
+				one(simd, data, size, dropTrailer, want);
+	}
 	return 0;
 }

@@ -1,4 +1,4 @@
-// Fuzzes clausewrap.
+// Fuzzes clausewrap on every SIMD implementation.
 #include <stdio.h>
 #include <string>
 
@@ -25,12 +25,11 @@ static bool clauselines(const std::string &s, size_t i, long long *count)
 	return true;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+static void one(int simd, const uint8_t *data, size_t size, const result &want)
 {
 	char name[] = "clausewrap";
 	char *argv[] = {name, nullptr};
-	result got = run(wrapmain, 1, argv, data, size);
-	result want = model_clausewrap(data, size);
+	result got = run(simd, wrapmain, 1, argv, data, size);
 
 	expect(got.status == 0 || got.status == 255, "status", got, want);
 	expect(got.status == 0 ? got.err.empty() : got.err == "Bad input\n", "stderr", got, want);
@@ -44,5 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	expect(got.status == want.status && got.err == want.err && got.out == want.out,
 	       "differs from the model", got, want);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	result want = model_clausewrap(data, size);
+	for (int simd = 0; simd < SIMD_COUNT; simd++)
+		if (simdruns(simd))
+			one(simd, data, size, want);
 	return 0;
 }

@@ -1,8 +1,9 @@
 // libFuzzer harness shared by both filters: runs the real program in this
-// process on each input, with standard input, output and error on memory
-// files, and stops (so that libFuzzer keeps the input) when the run differs
-// from the model in any byte of output or error or in its status, or when
-// its output has the wrong shape.
+// process on each input, once on each SIMD implementation that the
+// processor runs (chosen with CLAUSE_SIMD, as a user would), with standard
+// input, output and error on memory files, and stops (so that libFuzzer
+// keeps the input) when a run differs from the model in any byte of output
+// or error or in its status, or when its output has the wrong shape.
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,12 +16,17 @@
 
 #include "harness.h"
 #include "io.h"
-#include "paths.h"
+#include "dispatch.h"
 
-// Says which window path the programs take in this build on this processor.
+// Says which implementations each input goes through, and which are
+// skipped because this processor cannot run them.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-	fprintf(stderr, "harness: window path %s\n", pathname(bestpath()));
+	std::string runs, skips;
+	for (int i = 0; i < SIMD_COUNT; i++)
+		(simdruns(i) ? runs : skips) += std::string(" ") + simdname(i);
+	fprintf(stderr, "harness: simd runs:%s; skipped:%s\n", runs.c_str(),
+	        skips.empty() ? " -" : skips.c_str());
 	return 0;
 }
 
@@ -59,7 +65,10 @@ static std::string contents(int fd)
 	return s;
 }
 
-result run(int (*prog)(int, char **), int argc, char **argv, const uint8_t *data, size_t size)
+static int current;	// the implementation of the run being checked
+
+result run(int simd, int (*prog)(int, char **), int argc, char **argv, const uint8_t *data,
+           size_t size)
 {
 	static bool ready;
 	if (!ready) {
@@ -74,6 +83,8 @@ result run(int (*prog)(int, char **), int argc, char **argv, const uint8_t *data
 		abort();
 	for (int fd = 0; fd < 3; fd++)
 		dup2(files[fd], fd);
+	current = simd;
+	setenv("CLAUSE_SIMD", simdname(simd), 1);
 
 	// Volatile: it is set between setjmp and longjmp.
 	volatile int status;
@@ -91,8 +102,8 @@ void expect(bool ok, const char *what, const result &got, const result &want)
 {
 	if (ok)
 		return;
-	fprintf(stderr, "harness: %s\n  status %d, want %d\n  stderr \"%s\", want \"%s\"\n",
-	        what, got.status, want.status, got.err.c_str(), want.err.c_str());
+	fprintf(stderr, "harness: simd %s: %s\n  status %d, want %d\n  stderr \"%s\", want \"%s\"\n",
+	        simdname(current), what, got.status, want.status, got.err.c_str(), want.err.c_str());
 	fprintf(stderr, "  stdout %zu bytes, want %zu\n", got.out.size(), want.out.size());
 	abort();
 }

@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and fuzzes each filter for SECONDS (default
 # 60), seeded from the test tables and the real problems in the corpus.
-# A report, a crash or a difference from the model stops the run with a
-# non-zero status and leaves the input in build/fuzz*/crash-*.
+# Each input goes through every SIMD implementation that this processor
+# runs and through the model (the first lines of each log say which are
+# run and which skipped). A report, a crash or a difference stops the run
+# with a non-zero status and leaves the input in build/fuzz/crash-*.
 #
-#   fuzz/run.sh [SECONDS [PATH...]]
-#
-# With PATHs (none, sse2, avx2, avx512), each is fuzzed in a build of its
-# own that holds that window path alone (build/fuzz-PATH); a path that this
-# processor cannot run is reported as skipped. Without, the build holds
-# them all and uses the best (build/fuzz).
+#   fuzz/run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-60}
-shift || true
 corpus_dir=${CORPUS_DIR:-../shared/corpus/satlib}
 
 # fuzzbuild DIR: seeds the build in DIR and fuzzes both programs in it.
@@ -57,25 +53,6 @@ fuzzbuild() {
 	echo "fuzz: 2 passed, 0 failed"
 }
 
-if [ $# -eq 0 ]; then
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz >/dev/null
-	fuzzbuild build/fuzz
-	exit
-fi
-status=0 passed=() skipped=()
-for path in "$@"; do
-	b=build/fuzz-$path
-	cmake --preset fuzz -B "$b" -DCLAUSE_SIMD="$path" >/dev/null
-	cmake --build "$b" >/dev/null
-	got=$("$b/fuzz/fuzz_clauseflat" -runs=0 2>&1 | sed -n 's/^harness: window path //p')
-	if [ "$got" != "$path" ]; then
-		echo "fuzz: path $path: skipped, this processor cannot run it"
-		skipped+=("$path")
-		continue
-	fi
-	echo "fuzz: path $path"
-	if fuzzbuild "$b"; then passed+=("$path"); else status=1; fi
-done
-echo "fuzz: paths fuzzed without a finding: ${passed[*]:--}; skipped: ${skipped[*]:--}"
-exit $status
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+fuzzbuild build/fuzz

@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
 # Cross-builds the programs for other processors with Debian's cross
-# compilers and runs the whole test suite under qemu-user: aarch64 with
-# the NEON path and with none, and s390x (big-endian), where the programs
-# go number by number. Each build must pick the path named for it.
+# compilers and runs the whole test suite under qemu-user: aarch64, on
+# NEON and on the plain code, and s390x (big-endian), where the programs
+# have the plain code alone. Each build must hold the implementations named
+# for it; then an aarch64 build with the plain code alone (-DCLAUSE_SIMD=none)
+# is built and checked, without running the suite again.
 #
-#   tests/cross.sh [CPU:PATH:WANT...]   (default: the three above)
+#   tests/cross.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-builds=("$@")
-[ ${#builds[@]} -gt 0 ] || builds=(aarch64:auto:neon aarch64:none:none s390x:auto:none)
 passed=() failed=()
 
-for b in "${builds[@]}"; do
-	IFS=: read -r cpu simd want <<<"$b"
-	dir=build/cross-$cpu-$simd
+# cross CPU SIMD WANT [suite]: builds for CPU with CLAUSE_SIMD=SIMD; the
+# build must hold WANT (its implementations, best first); with "suite",
+# runs the tests too.
+cross() {
+	local cpu=$1 simd=$2 want=$3 suite=${4:-} dir=build/cross-$1-$2 got
 	cmake -S . -B "$dir" --toolchain "cmake/$cpu.cmake" -DCMAKE_BUILD_TYPE=Release \
 		-DCLAUSE_SIMD="$simd" >/dev/null
 	cmake --build "$dir" -j"$(nproc)" >/dev/null
-	got=$("$dir/run/paths" | sed -n 's/^chosen //p')
-	echo "cross $cpu, CLAUSE_SIMD=$simd: the programs take the $got path"
-	if [ "$got" = "$want" ] && ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure; then
+	got=$("$dir/run/simd" | sed -n 's/ runs=yes$//p' | xargs)
+	echo "cross $cpu, CLAUSE_SIMD=$simd: the programs hold and run: $got"
+	if [ "$got" != "$want" ]; then
+		echo "cross $cpu, CLAUSE_SIMD=$simd: want $want"
+		failed+=("$cpu/$simd")
+	elif [ -z "$suite" ] || ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure; then
 		passed+=("$cpu/$simd")
 	else
-		[ "$got" = "$want" ] || echo "cross $cpu, CLAUSE_SIMD=$simd: want the $want path"
 		failed+=("$cpu/$simd")
 	fi
-done
+}
+
+cross aarch64 auto "neon none" suite
+cross s390x auto none suite
+cross aarch64 none none
 echo "cross builds under qemu: passed: ${passed[*]:--}; failed: ${failed[*]:--}"
 [ ${#failed[@]} = 0 ]

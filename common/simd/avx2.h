@@ -1,0 +1,91 @@
+// AVX2: two halves of 32 bytes; each 8 bytes compressed with a shuffle
+// from a table.
+#ifndef CLAUSE_SIMD_AVX2_H
+#define CLAUSE_SIMD_AVX2_H
+
+#include <immintrin.h>
+
+#include "../simd.h"
+
+static inline uint64_t bits32(__m256i m, int half)
+{
+	return (uint64_t)(uint32_t)_mm256_movemask_epi8(m) << (32 * half);
+}
+
+static inline __m256i blanks32(__m256i v)
+{
+	__m256i t = _mm256_sub_epi8(v, _mm256_set1_epi8('\t'));
+	return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+	                       _mm256_cmpeq_epi8(_mm256_min_epu8(t, _mm256_set1_epi8(4)), t));
+}
+
+static inline classes classify(const unsigned char *p)
+{
+	const __m256i nine = _mm256_set1_epi8(9);
+	classes c = {0, 0, 0, 0, 0};
+
+	for (int h = 0; h < 2; h++) {
+		__m256i v = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
+		__m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+		c.digit |= bits32(_mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d), h);
+		c.space |= bits32(blanks32(v), h);
+		c.minus |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')), h);
+		c.plus |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), h);
+		c.zero |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('0')), h);
+	}
+	return c;
+}
+
+static inline uint64_t equalto(const unsigned char *p, unsigned char b)
+{
+	uint64_t m = 0;
+	for (int h = 0; h < 2; h++)
+		m |= bits32(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i *)(p + 32 * h)),
+		                              _mm256_set1_epi8((char)b)), h);
+	return m;
+}
+
+// 32 mask bits as 32 bytes, 0xff where a bit is set.
+static inline __m256i bytesof(uint32_t m)
+{
+	const __m256i which = _mm256_setr_epi8(
+		0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+		2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+	const __m256i bit = _mm256_set1_epi64x((long long)0x8040201008040201u);
+	__m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32((int)m), which);
+	return _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
+}
+
+// Packs the bytes of v whose bits in keep16 are set to out.
+static inline unsigned char *pack16(unsigned char *out, __m128i v, unsigned keep16)
+{
+	static constexpr packshuffles pack;
+	unsigned lo = keep16 & 255, hi = keep16 >> 8;
+	__m128i s = _mm_set_epi64x((long long)(pack.of[hi] + 0x0808080808080808u),
+	                           (long long)pack.of[lo]);
+	__m128i r = _mm_shuffle_epi8(v, s);
+	_mm_storel_epi64((__m128i *)out, r);
+	out += popcount64(lo);
+	_mm_storel_epi64((__m128i *)out, _mm_unpackhi_epi64(r, r));
+	return out + popcount64(hi);
+}
+
+static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
+                                  uint64_t keep, uint64_t nl, uint64_t zr)
+{
+	for (int h = 0; h < 2; h++) {
+		__m256i v = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
+		__m256i blank = _mm256_blendv_epi8(_mm256_set1_epi8(' '), _mm256_set1_epi8('\n'),
+		                                   bytesof((uint32_t)(nl >> 32 * h)));
+		v = _mm256_blendv_epi8(v, blank, blanks32(v));
+		if (zr)
+			v = _mm256_blendv_epi8(v, _mm256_set1_epi8('0'),
+			                       bytesof((uint32_t)(zr >> 32 * h)));
+		unsigned k = (uint32_t)(keep >> 32 * h);
+		out = pack16(out, _mm256_castsi256_si128(v), k & 0xffff);
+		out = pack16(out, _mm256_extracti128_si256(v, 1), k >> 16);
+	}
+	return out;
+}
+
+#endif

@@ -1,0 +1,46 @@
+// AVX-512 BW and VBMI2: one compare per class, and a byte compress into a
+// register (the compress-to-memory form is slow on some processors).
+#ifndef CLAUSE_SIMD_AVX512_H
+#define CLAUSE_SIMD_AVX512_H
+
+#include <immintrin.h>
+
+#include "../simd.h"
+
+static inline uint64_t blanks64(__m512i v)
+{
+	return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')) |
+	       _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('\t')),
+	                              _mm512_set1_epi8('\r' - '\t'));
+}
+
+static inline classes classify(const unsigned char *p)
+{
+	__m512i v = _mm512_loadu_si512(p);
+	classes c;
+	c.digit = _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('0')),
+	                                 _mm512_set1_epi8(9));
+	c.space = blanks64(v);
+	c.minus = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('-'));
+	c.plus = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('+'));
+	c.zero = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0'));
+	return c;
+}
+
+static inline uint64_t equalto(const unsigned char *p, unsigned char b)
+{
+	return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8((char)b));
+}
+
+static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
+                                  uint64_t keep, uint64_t nl, uint64_t zr)
+{
+	__m512i v = _mm512_loadu_si512(p);
+	v = _mm512_mask_mov_epi8(v, blanks64(v), _mm512_set1_epi8(' '));
+	v = _mm512_mask_mov_epi8(v, nl, _mm512_set1_epi8('\n'));
+	v = _mm512_mask_mov_epi8(v, zr, _mm512_set1_epi8('0'));
+	_mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
+	return out + popcount64(keep);
+}
+
+#endif

@@ -1,0 +1,166 @@
+// classes: checks classify(), equalto() and emit() of every SIMD
+// implementation that the processor runs against their plain definitions:
+// every byte value at every position of a block, and random blocks of the
+// bytes that matter with random masks.
+#include <stdio.h>
+#include <string.h>
+
+#include "dispatch.h"
+#include "simd.h"
+
+typedef classes classifyfn(const unsigned char *p);
+typedef uint64_t equaltofn(const unsigned char *p, unsigned char b);
+typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
+                              uint64_t nl, uint64_t zr);
+
+static bool blank(unsigned char c)
+{
+	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+static classes plainclassify(const unsigned char *p)
+{
+	classes c = {0, 0, 0, 0, 0};
+	for (int i = 0; i < WINDOW; i++) {
+		uint64_t bit = 1ull << i;
+		c.space |= blank(p[i]) ? bit : 0;
+		c.digit |= p[i] >= '0' && p[i] <= '9' ? bit : 0;
+		c.minus |= p[i] == '-' ? bit : 0;
+		c.plus |= p[i] == '+' ? bit : 0;
+		c.zero |= p[i] == '0' ? bit : 0;
+	}
+	return c;
+}
+
+static uint64_t plainequalto(const unsigned char *p, unsigned char b)
+{
+	uint64_t m = 0;
+	for (int i = 0; i < WINDOW; i++)
+		m |= p[i] == b ? 1ull << i : 0;
+	return m;
+}
+
+static unsigned char *plainemit(unsigned char *out, const unsigned char *p, uint64_t keep,
+                                uint64_t nl, uint64_t zr)
+{
+	for (int i = 0; i < WINDOW; i++) {
+		if (!(keep >> i & 1))
+			continue;
+		unsigned char c = p[i];
+		if (blank(c))
+			c = nl >> i & 1 ? '\n' : ' ';
+		if (zr >> i & 1)
+			c = '0';
+		*out++ = c;
+	}
+	return out;
+}
+
+static classes noclassify(const unsigned char *p)
+{
+	return plainclassify(p);
+}
+
+static uint64_t noequalto(const unsigned char *p, unsigned char b)
+{
+	return plainequalto(p, b);
+}
+
+static unsigned char *noemit(unsigned char *out, const unsigned char *p, uint64_t keep,
+                             uint64_t nl, uint64_t zr)
+{
+	return plainemit(out, p, keep, nl, zr);
+}
+
+SIMD_TABLE(classifyby, classifyfn, classifyblock, noclassify);
+SIMD_TABLE(equaltoby, equaltofn, equaltoblock, noequalto);
+SIMD_TABLE(emitby, emitfn, emitblock, noemit);
+
+static bool same(const classes &a, const classes &b)
+{
+	return a.space == b.space && a.digit == b.digit && a.minus == b.minus &&
+	       a.plus == b.plus && a.zero == b.zero;
+}
+
+static int failures;
+
+static void fail(int simd, const char *what, const unsigned char *p)
+{
+	if (failures++ < 10) {
+		printf("FAIL: %s: %s, block:", simdname(simd), what);
+		for (int i = 0; i < WINDOW; i++)
+			printf(" %02x", p[i]);
+		printf("\n");
+	}
+}
+
+static void checkblock(int simd, const unsigned char *p, unsigned char b)
+{
+	if (!same(classifyby[simd](p), plainclassify(p)))
+		fail(simd, "classify", p);
+	if (equaltoby[simd](p, b) != plainequalto(p, b))
+		fail(simd, "equalto", p);
+}
+
+static uint64_t state = 88172645463325252ull;
+
+static uint64_t random64()
+{
+	state ^= state << 13;
+	state ^= state >> 7;
+	state ^= state << 17;
+	return state;
+}
+
+static void checkemit(int simd, const unsigned char *p)
+{
+	// Line ends fall on blanks only, as the window code makes them.
+	uint64_t keep = random64(), nl = random64() & plainclassify(p).space;
+	uint64_t zr = random64() & random64();
+	if (random64() & 1)
+		zr = 0;
+	unsigned char got[2 * WINDOW], want[2 * WINDOW];
+	size_t n = emitby[simd](got, p, keep, nl, zr) - got;
+	size_t m = plainemit(want, p, keep, nl, zr) - want;
+	if (n != m || memcmp(got, want, n) != 0)
+		fail(simd, "emit", p);
+}
+
+int main()
+{
+	static const char alphabet[] = "0123456789 \t\n\v\f\r-+x\x80\xff\x0e:/";
+	int passed = 0, failed = 0, skipped = 0;
+
+	for (int simd = 0; simd < SIMD_COUNT - 1; simd++) {
+		if (!simdruns(simd)) {
+			printf("classes: %s skipped, this processor cannot run it\n", simdname(simd));
+			skipped++;
+			continue;
+		}
+		int before = failures;
+		unsigned char block[WINDOW];
+		for (int b = 0; b < 256; b++) {
+			memset(block, b, WINDOW);
+			checkblock(simd, block, (unsigned char)b);
+			for (int at = 0; at < WINDOW; at++) {
+				memset(block, 'x', WINDOW);
+				block[at] = (unsigned char)b;
+				checkblock(simd, block, (unsigned char)b);
+			}
+		}
+		for (int round = 0; round < 200000; round++) {
+			for (int i = 0; i < WINDOW; i++)
+				block[i] = alphabet[random64() % (sizeof alphabet - 1)];
+			checkblock(simd, block, block[random64() % WINDOW]);
+			checkemit(simd, block);
+		}
+		if (failures > before) {
+			failed++;
+		} else {
+			printf("classes: %s checked\n", simdname(simd));
+			passed++;
+		}
+	}
+	printf("classes: %d passed, %d failed, %d skipped\n", passed, failed, skipped);
+	return failed != 0;
+}
