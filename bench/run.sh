@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Benchmark: builds in Release and prints, for both filters,
-#  - a table by input layout: each problem (~100 MB) converted by the
-#    filter, beside "wc -l" and "cat" on the same file, as ratios;
+#  - a table by input layout and SIMD implementation: each problem
+#    (~100 MB) converted by the filter on each implementation the processor
+#    runs (chosen with CLAUSE_SIMD), as a share of the speed of "wc -l" on
+#    the same file timed in turn with it; then the instructions per input
+#    byte of each under callgrind, for those valgrind runs (on a problem a
+#    tenth the size);
 #  - the filter beside its peers (the plain stdio version and the awk
 #    one-liners) on the canonical layout;
 #  - peak memory with input through a pipe, for 1 MB and 500 MB.
@@ -37,7 +41,9 @@ gen_problem() {
 	fi
 }
 
+# shellcheck disable=SC2016 # awk's fields, not the shell's
 awk_flat='!/^[cp]/ { $NF = ""; print } END { print "%"; print 0 }'
+# shellcheck disable=SC2016
 awk_wrap='NR == 1 { print "p cnf", $1, $2; next } { s = ""; for (i = 2; i <= NF; i++) s = s $i " "; print s "0" }'
 
 # Peers of each filter: a label and a command line.
@@ -49,15 +55,17 @@ for a in mawk gawk; do
 	peers_wrap+=("$a|$a|$awk_wrap")
 done
 
-# run IN OUT PEER: prints "seconds maxrss status" of one run.
+# run IN OUT PEER: prints "seconds maxrss status" of one run. A peer is
+# "LABEL|PROGRAM|ARG|VAR=VALUE": the program with at most one argument and
+# one variable set in its environment.
 run() {
-	local in=$1 out=$2 label cmd prog
-	IFS='|' read -r label prog cmd <<<"$3"
-	if [ -n "$cmd" ]; then
-		"$bin/measure" "$in" "$out" "$prog" "$cmd"
-	else
-		"$bin/measure" "$in" "$out" "$prog"
-	fi
+	local in=$1 out=$2 prog arg var
+	local -a cmd
+	IFS='|' read -r _ prog arg var <<<"$3"
+	cmd=("$bin/measure" "$in" "$out" "$prog")
+	[ -z "$arg" ] || cmd+=("$arg")
+	[ -z "$var" ] || cmd=(env "$var" "${cmd[@]}")
+	"${cmd[@]}"
 }
 
 # bestof IN PEER...: the best time of each peer over REPS rounds, each
@@ -101,26 +109,59 @@ layouts=(
 	"blanks first on lines|indent|$vars|3|3"
 )
 
+# The implementations the programs hold that this processor runs, and
+# those of them that they take under valgrind too.
+mapfile -t simds < <("$b/tests/simd" | sed -n 's/ runs=yes$//p')
+grind_simds=()
+if command -v valgrind >/dev/null; then
+	for s in "${simds[@]}"; do
+		got=$(CLAUSE_SIMD=$s valgrind -q "$b/tests/simd" 2>/dev/null | sed -n 's/^chosen //p')
+		[ "$got" = "$s" ] && grind_simds+=("$s")
+	done
+fi
+
+# grind IN PROG SIMD: instructions per byte of IN under callgrind.
+grind() {
+	local n
+	n=$(CLAUSE_SIMD=$3 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$2" <"$1" 2>&1 >/dev/null |
+		sed -n 's/.*Collected : *//p')
+	awk -v n="$n" -v s="$(stat -c %s "$1")" 'BEGIN { printf " %8.2f", n / s }'
+}
+
 by_layout() {
-	local p=$1 prog=$b/clause$1 canon= name layout v kf kw k n size t tw tc
-	printf '\nclause%s by layout: ~100 MB each, best of %s runs, output to /dev/null\n' "$p" "$reps"
-	printf '%-22s %8s %8s %8s %8s %8s %8s\n' layout MB/s "wc MB/s" "cat MB/s" "x wc -l" "x cat" "x canon"
+	local p=$1 prog=$b/clause$1 name layout v kf kw k n s t
+	local -a peers times
+	printf '\nclause%s by layout: ~100 MB each, best of %s runs, output to /dev/null, speed as a share of wc -l\n' "$p" "$reps"
+	printf '%-22s' layout
+	printf ' %8s' "${simds[@]}"
+	printf '   instructions per byte:'
+	printf ' %8s' "${grind_simds[@]}"
+	printf '\n'
+	peers=("wc|wc|-l")
+	for s in "${simds[@]}"; do peers+=("$s|$prog||CLAUSE_SIMD=$s"); done
 	for l in "${layouts[@]}"; do
 		IFS='|' read -r name layout v kf kw <<<"$l"
 		k=$kf
 		[ "$p" = wrap ] && k=$kw
 		n=$((clauses * 3 / k))
 		gen_problem "$p" "$v" "$n" "$layout" "$k"
-		check "$p" "clause$p|$prog"
-		size=$(stat -c %s "$data/$p.in")
-		read -r t tw tc < <(bestof "$data/$p.in" "clause$p|$prog" "wc|wc|-l" "cat|cat")
-		[ -n "$canon" ] || canon=$t
-		awk -v n="$name" -v s="$size" -v t="$t" -v w="$tw" -v c="$tc" -v o="$canon" \
-			'BEGIN { printf "%-22s %8.0f %8.0f %8.0f %8.2f %8.2f %8.2f\n", n, s / t / 1e6, s / w / 1e6, s / c / 1e6, w / t, c / t, o / t }'
+		for s in "${simds[@]}"; do check "$p" "$s|$prog||CLAUSE_SIMD=$s"; done
+		read -r -a times < <(bestof "$data/$p.in" "${peers[@]}")
+		printf '%-22s' "$name"
+		for t in "${times[@]:1}"; do
+			awk -v w="${times[0]}" -v t="$t" 'BEGIN { printf " %8.2f", w / t }'
+		done
+		printf '   %23s' ''
+		if [ ${#grind_simds[@]} -gt 0 ]; then
+			gen_problem "$p" "$v" $((n / 10)) "$layout" "$k"
+			for s in "${grind_simds[@]}"; do grind "$data/$p.in" "$prog" "$s"; done
+		fi
+		printf '\n'
 	done
 }
 
-printf 'SIMD implementation chosen on this processor: %s\n' "$("$b/tests/simd" | sed -n 's/^chosen //p')"
+printf 'SIMD implementations that this processor runs: %s; under valgrind: %s\n' \
+	"${simds[*]}" "${grind_simds[*]:--}"
 by_layout flat
 by_layout wrap
 
@@ -129,17 +170,17 @@ gen_problem wrap $vars "$clauses" plain 3
 
 table() {
 	local p=$1 in=$data/$1.in size best ours=
-	local -n peers=peers_$p
+	local -n list=peers_$p
 	size=$(stat -c %s "$in")
 	printf '\n%s: %s bytes in, best of %s runs, output to /dev/null\n' "$p" "$size" "$reps"
 	printf '%-12s %10s %10s %12s\n' program MB/s "x slower" "peak RSS"
-	for peer in "${peers[@]}"; do
+	for peer in "${list[@]}"; do
 		read -r _ _ status < <(run "$in" "$data/$p.out" "$peer")
 		if [ "$status" != 0 ] || ! cmp -s "$data/$p.out" "$data/$p.want"; then
 			echo "${peer%%|*}: wrong output or status $status" >&2
 			exit 1
 		fi
-		best= rss=
+		best='' rss=
 		for ((i = 0; i < reps; i++)); do
 			read -r secs kib status < <(run "$in" /dev/null "$peer")
 			if [ -z "$best" ] || awk "BEGIN { exit !($secs < $best) }"; then best=$secs; fi
