@@ -8,7 +8,10 @@
 //  - emit(out, p, keep, nl, zr): writes the bytes whose bits are set in
 //    keep to out, in order, with every blank made a space, or a line end
 //    where nl has a bit, and the bytes of zr made a "0"; returns the end of
-//    what it wrote. It may write up to 64 bytes past that end.
+//    what it wrote. It may write up to 64 bytes past that end. The bytes
+//    of keep are blanks, digits and signs, and those of nl blanks: since
+//    no other kept byte is below a space, a blank becomes a space as the
+//    larger of itself and a space.
 //
 // Everything has internal linkage: the same names are compiled once for
 // each implementation, with its own options.

@@ -114,8 +114,11 @@ static uint64_t random64()
 
 static void checkemit(int simd, const unsigned char *p)
 {
-	// Line ends fall on blanks only, as the window code makes them.
-	uint64_t keep = random64(), nl = random64() & plainclassify(p).space;
+	// The window code keeps only blanks, digits and signs, and makes line
+	// ends of blanks alone.
+	classes c = plainclassify(p);
+	uint64_t numbers = c.space | c.digit | c.minus | c.plus;
+	uint64_t keep = random64() & numbers, nl = random64() & c.space;
 	uint64_t zr = random64() & random64();
 	if (random64() & 1)
 		zr = 0;

@@ -7,6 +7,16 @@
 
 #include "../simd.h"
 
+// A byte repeated, built once where the loop starts: GCC otherwise builds
+// such constants anew in every window, three instructions each. The empty
+// asm hides the value, so it is kept in a register instead.
+static inline __m256i splat(char c)
+{
+	__m256i v = _mm256_set1_epi8(c);
+	__asm__("" : "+x"(v));
+	return v;
+}
+
 static inline uint64_t bits32(__m256i m, int half)
 {
 	return (uint64_t)(uint32_t)_mm256_movemask_epi8(m) << (32 * half);
@@ -14,24 +24,24 @@ static inline uint64_t bits32(__m256i m, int half)
 
 static inline __m256i blanks32(__m256i v)
 {
-	__m256i t = _mm256_sub_epi8(v, _mm256_set1_epi8('\t'));
-	return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
-	                       _mm256_cmpeq_epi8(_mm256_min_epu8(t, _mm256_set1_epi8(4)), t));
+	__m256i t = _mm256_sub_epi8(v, splat('\t'));
+	return _mm256_or_si256(_mm256_cmpeq_epi8(v, splat(' ')),
+	                       _mm256_cmpeq_epi8(_mm256_min_epu8(t, splat(4)), t));
 }
 
 static inline classes classify(const unsigned char *p)
 {
-	const __m256i nine = _mm256_set1_epi8(9);
+	const __m256i nine = splat(9);
 	classes c = {0, 0, 0, 0, 0};
 
 	for (int h = 0; h < 2; h++) {
 		__m256i v = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
-		__m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+		__m256i d = _mm256_sub_epi8(v, splat('0'));
 		c.digit |= bits32(_mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d), h);
 		c.space |= bits32(blanks32(v), h);
-		c.minus |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')), h);
-		c.plus |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), h);
-		c.zero |= bits32(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('0')), h);
+		c.minus |= bits32(_mm256_cmpeq_epi8(v, splat('-')), h);
+		c.plus |= bits32(_mm256_cmpeq_epi8(v, splat('+')), h);
+		c.zero |= bits32(_mm256_cmpeq_epi8(v, splat('0')), h);
 	}
 	return c;
 }
@@ -75,11 +85,10 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 {
 	for (int h = 0; h < 2; h++) {
 		__m256i v = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
-		__m256i blank = _mm256_blendv_epi8(_mm256_set1_epi8(' '), _mm256_set1_epi8('\n'),
-		                                   bytesof((uint32_t)(nl >> 32 * h)));
-		v = _mm256_blendv_epi8(v, blank, blanks32(v));
+		v = _mm256_max_epu8(v, splat(' '));
+		v = _mm256_blendv_epi8(v, splat('\n'), bytesof((uint32_t)(nl >> 32 * h)));
 		if (zr)
-			v = _mm256_blendv_epi8(v, _mm256_set1_epi8('0'),
+			v = _mm256_blendv_epi8(v, splat('0'),
 			                       bytesof((uint32_t)(zr >> 32 * h)));
 		unsigned k = (uint32_t)(keep >> 32 * h);
 		out = pack16(out, _mm256_castsi256_si128(v), k & 0xffff);

@@ -69,8 +69,8 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	vst1_u8(counts, vcnt_u8(vcreate_u8(keep)));
 	for (int i = 0; i < 4; i++) {
 		uint8x16_t v = vld1q_u8(p + 16 * i);
-		uint8x16_t blank = vbslq_u8(bytesof(nl, i), vdupq_n_u8('\n'), vdupq_n_u8(' '));
-		v = vbslq_u8(blanks16(v), blank, v);
+		v = vmaxq_u8(v, vdupq_n_u8(' '));
+		v = vbslq_u8(bytesof(nl, i), vdupq_n_u8('\n'), v);
 		v = vbslq_u8(bytesof(zr, i), vdupq_n_u8('0'), v);
 		unsigned lo = (uint8_t)(keep >> 16 * i), hi = (uint8_t)(keep >> (16 * i + 8));
 		vst1_u8(out, vtbl1_u8(vget_low_u8(v), vcreate_u8(pack.of[lo])));

@@ -65,8 +65,8 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	unsigned char t[WINDOW + 16];
 	for (int i = 0; i < 4; i++) {
 		__m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * i));
-		__m128i blank = select16(bytesof(nl, i), _mm_set1_epi8('\n'), _mm_set1_epi8(' '));
-		v = select16(blanks16(v), blank, v);
+		v = _mm_max_epu8(v, _mm_set1_epi8(' '));
+		v = select16(bytesof(nl, i), _mm_set1_epi8('\n'), v);
 		if (zr)
 			v = select16(bytesof(zr, i), _mm_set1_epi8('0'), v);
 		_mm_storeu_si128((__m128i *)(t + 16 * i), v);
