@@ -79,4 +79,23 @@ awk -v n=$n 'BEGIN { print "p cnf", n, n + 1; for (i = 1; i <= n; i++) print i, 
 "$wrap" <"$tmp/big.in" >"$tmp/stdout" 2>"$tmp/stderr"
 expect "wrap: large output, then input ends" 'Bad input\n' 255 $? "$tmp/stdout" "$tmp/big.want"
 
+# Long literals through ten output buffers and more: a window writes
+# nearly all of its 64 bytes, in runs broken at each clause's end, so that
+# a window that starts near the end of the buffer writes past it unless
+# the buffer is flushed first.
+n=100000
+awk -v n=$n 'BEGIN { print "p cnf 9999999", n
+	for (i = 1; i <= n; i++) print 1000000 + i, -2000000 - i, 9999999 - i, 0 }' >"$tmp/long.cnf"
+awk -v n=$n 'BEGIN { for (i = 1; i <= n; i++) print 1000000 + i, -2000000 - i, 9999999 - i, ""
+	print "%"; print 0 }' >"$tmp/long.want"
+"$flat" <"$tmp/long.cnf" >"$tmp/stdout" 2>"$tmp/stderr"
+expect "flat: long literals through many output buffers" '' 0 $? "$tmp/stdout" "$tmp/long.want"
+
+awk -v n=$n 'BEGIN { print 99999999, n
+	for (i = 1; i <= n; i++) printf "4 %d %d %d %d\r\n", 10000000 + i, -20000000 - i, 30000000 + i, i - 99999999 }' >"$tmp/long.in"
+awk -v n=$n 'BEGIN { print "p cnf 99999999", n
+	for (i = 1; i <= n; i++) print 10000000 + i, -20000000 - i, 30000000 + i, i - 99999999, 0 }' >"$tmp/long.want"
+"$wrap" <"$tmp/long.in" >"$tmp/stdout" 2>"$tmp/stderr"
+expect "wrap: long literals through many output buffers" '' 0 $? "$tmp/stdout" "$tmp/long.want"
+
 summary faults
