@@ -37,7 +37,9 @@ gen_problem() {
 	fi
 }
 
+# shellcheck disable=SC2016	# awk programs
 awk_flat='!/^[cp]/ { $NF = ""; print } END { print "%"; print 0 }'
+# shellcheck disable=SC2016
 awk_wrap='NR == 1 { print "p cnf", $1, $2; next } { s = ""; for (i = 2; i <= NF; i++) s = s $i " "; print s "0" }'
 
 # Peers of each filter: a label and a command line.
@@ -51,8 +53,8 @@ done
 
 # run IN OUT PEER: prints "seconds maxrss status" of one run.
 run() {
-	local in=$1 out=$2 label cmd prog
-	IFS='|' read -r label prog cmd <<<"$3"
+	local in=$1 out=$2 cmd prog
+	IFS='|' read -r _ prog cmd <<<"$3"
 	if [ -n "$cmd" ]; then
 		"$bin/measure" "$in" "$out" "$prog" "$cmd"
 	else
@@ -102,7 +104,7 @@ layouts=(
 )
 
 by_layout() {
-	local p=$1 prog=$b/clause$1 canon= name layout v kf kw k n size t tw tc
+	local p=$1 prog=$b/clause$1 canon='' name layout v kf kw k n size t tw tc
 	printf '\nclause%s by layout: ~100 MB each, best of %s runs, output to /dev/null\n' "$p" "$reps"
 	printf '%-22s %8s %8s %8s %8s %8s %8s\n' layout MB/s "wc MB/s" "cat MB/s" "x wc -l" "x cat" "x canon"
 	for l in "${layouts[@]}"; do
@@ -139,7 +141,7 @@ table() {
 			echo "${peer%%|*}: wrong output or status $status" >&2
 			exit 1
 		fi
-		best= rss=
+		best='' rss=
 		for ((i = 0; i < reps; i++)); do
 			read -r secs kib status < <(run "$in" /dev/null "$peer")
 			if [ -z "$best" ] || awk "BEGIN { exit !($secs < $best) }"; then best=$secs; fi
