@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The test scripts' common parts: counting checks, comparing a run with the
 # files it should have written, the closing line, and stopping at once when
 # a tool or a folder the test needs is missing. Sourced, not run.
