@@ -37,7 +37,10 @@ for p in flat wrap; do
 	read -r lines crc bytes <"$tmp/got"
 	read -r wlines wcrc wbytes <"$tmp/want"
 	verdict=ok
-	[ "$code" = 0 ] && [ "$lines $crc $bytes" = "$wlines $wcrc $wbytes" ] || { verdict=WRONG; status=1; }
+	if [ "$code" != 0 ] || [ "$lines $crc $bytes" != "$wlines $wcrc $wbytes" ]; then
+		verdict=WRONG
+		status=1
+	fi
 	printf 'clause%s: %s clauses, output %s bytes in %s lines, crc %s (want %s bytes, %s lines, crc %s); %s s, peak RSS %s KiB, status %s: %s\n' \
 		"$p" "$clauses" "$bytes" "$lines" "$crc" "$wbytes" "$wlines" "$wcrc" "$secs" "$kib" "$code" "$verdict"
 done

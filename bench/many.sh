@@ -28,6 +28,7 @@ trap 'rm -rf "$dir"' EXIT
 convert() {
 	local t0 t1
 	t0=$(date +%s.%N)
+	# shellcheck disable=SC2016	# the script that sh -c runs
 	find "$dir" -name '*.cnf' -print0 |
 		xargs -0 -P "$1" -n 64 sh -c 'for f; do "$0" <"$f" >"${f%.cnf}.lines" || echo "failed: $f" >&2; done' "$2"
 	t1=$(date +%s.%N)

@@ -18,39 +18,25 @@
 set -u
 prog=$1
 cases=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passed=0
-failed=0
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+scratch
 
 t() {
 	local name=$1 args=$2 stdin=$3 stdout=$4 stderr=$5 status=$6 got
 	printf '%b' "$stdin" >"$tmp/in"
-	printf '%b' "$stdout" >"$tmp/want.out"
-	printf '%b' "$stderr" >"$tmp/want.err"
+	printf '%b' "$stdout" >"$tmp/want.stdout"
+	printf '%b' "$stderr" >"$tmp/want.stderr"
 	# shellcheck disable=SC2086
 	if [ -n "${FEED:-}" ]; then
-		$FEED <"$tmp/in" | timeout 20 "$prog" $args >"$tmp/out" 2>"$tmp/err"
+		$FEED <"$tmp/in" | timeout 20 "$prog" $args >"$tmp/stdout" 2>"$tmp/stderr"
 		got=${PIPESTATUS[1]}
 	else
-		timeout 20 "$prog" $args <"$tmp/in" >"$tmp/out" 2>"$tmp/err"
+		timeout 20 "$prog" $args <"$tmp/in" >"$tmp/stdout" 2>"$tmp/stderr"
 		got=$?
 	fi
-	if cmp -s "$tmp/out" "$tmp/want.out" && cmp -s "$tmp/err" "$tmp/want.err" &&
-		[ "$got" = "$status" ]; then
-		passed=$((passed + 1))
-		return
-	fi
-	failed=$((failed + 1))
-	printf 'FAIL: %s: %s\n' "${prog##*/}" "$name"
-	printf '  status: want %s, got %s\n' "$status" "$got"
-	for s in out err; do
-		cmp -s "$tmp/$s" "$tmp/want.$s" && continue
-		printf '  std%s: want\n' "$s"
-		od -An -c "$tmp/want.$s" | sed 's/^/    /'
-		printf '  std%s: got\n' "$s"
-		od -An -c "$tmp/$s" | sed 's/^/    /'
-	done
+	compare "${prog##*/}: $name" "$got" "$status" \
+		"$tmp/stdout" "$tmp/want.stdout" "$tmp/stderr" "$tmp/want.stderr"
 }
 
 ok() { t "$1" "$2" "$3" "$4" '' 0; }
@@ -58,5 +44,4 @@ bad() { t "$1" "$2" "$3" "$4" 'Bad input\n' 255; }
 
 # shellcheck source=/dev/null
 . "$cases"
-printf '%s%s: %d passed, %d failed\n' "${cases##*/}" "${FEED:+ through ${FEED##*/}}" "$passed" "$failed"
-[ "$failed" = 0 ]
+summary "${cases##*/}${FEED:+ through ${FEED##*/}}"

@@ -6,33 +6,17 @@
 #   faults.sh CLAUSEFLAT CLAUSEWRAP TRICKLE NONBLOCK
 set -u
 flat=$1 wrap=$2 trickle=$3 nonblock=$4
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passed=0
-failed=0
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+scratch
 
-# check NAME WANT_STDERR WANT_STATUS GOT_STATUS: compares $tmp/err with
-# WANT_STDERR (a printf %b string) and the statuses.
-check() {
-	printf '%b' "$2" >"$tmp/want.err"
-	if [ "$4" = "$3" ] && cmp -s "$tmp/err" "$tmp/want.err"; then
-		passed=$((passed + 1))
-	else
-		failed=$((failed + 1))
-		printf 'FAIL: %s: status %s (want %s), stderr:\n' "$1" "$4" "$3"
-		od -An -c "$tmp/err" | head -5
-	fi
+# expect NAME WANT_STDERR WANT_STATUS STATUS [GOT WANT]...: $tmp/stderr must
+# be WANT_STDERR (a printf %b string) and each file GOT the file WANT.
+expect() {
+	printf '%b' "$2" >"$tmp/want.stderr"
+	compare "$1" "$4" "$3" "$tmp/stderr" "$tmp/want.stderr" "${@:5}"
 }
-
-# check_out NAME FILE WANT: standard output must be exactly WANT (printf %b).
-check_out() {
-	if printf '%b' "$3" | cmp -s - "$2"; then
-		passed=$((passed + 1))
-	else
-		failed=$((failed + 1))
-		printf 'FAIL: %s: unexpected standard output\n' "$1"
-	fi
-}
+: >"$tmp/empty"
 
 small_flat='p cnf 2 2\n1 -2 0\n2 0\n'
 small_wrap='2 2 2 1 -2 1 2\n'
@@ -46,64 +30,72 @@ endless_wrap() { printf '1 2147483647\n'; yes '2 1 -1' 2>/dev/null; }
 for p in flat wrap; do
 	[ "$p" = wrap ] && prog=$wrap || prog=$flat
 
-	"$prog" <"$tmp/$p.in" >/dev/full 2>"$tmp/err"
-	check "$p: output to /dev/full" 'Write error\n' 255 $?
+	"$prog" <"$tmp/$p.in" >/dev/full 2>"$tmp/stderr"
+	expect "$p: output to /dev/full" 'Write error\n' 255 $?
 
-	"$prog" <"$tmp/$p.in" >&- 2>"$tmp/err"
-	check "$p: standard output closed" 'Write error\n' 255 $?
+	"$prog" <"$tmp/$p.in" >&- 2>"$tmp/stderr"
+	expect "$p: standard output closed" 'Write error\n' 255 $?
 
-	"$prog" <&- >"$tmp/out" 2>"$tmp/err"
-	check "$p: standard input closed" 'Bad input\n' 255 $?
-	check_out "$p: standard input closed" "$tmp/out" ''
+	"$prog" <&- >"$tmp/stdout" 2>"$tmp/stderr"
+	expect "$p: standard input closed" 'Bad input\n' 255 $? "$tmp/stdout" "$tmp/empty"
 
-	"$prog" <"$tmp" >"$tmp/out" 2>"$tmp/err"
-	check "$p: standard input a directory" 'Bad input\n' 255 $?
-	check_out "$p: standard input a directory" "$tmp/out" ''
+	"$prog" <"$tmp" >"$tmp/stdout" 2>"$tmp/stderr"
+	expect "$p: standard input a directory" 'Bad input\n' 255 $? "$tmp/stdout" "$tmp/empty"
 
 	# A non-blocking pipe that is empty for now is waited on.
-	"$trickle" <"$tmp/$p.in" | "$nonblock" "$prog" >"$tmp/out" 2>"$tmp/err"
-	check "$p: non-blocking input pipe" '' 0 "${PIPESTATUS[1]}"
 	"$prog" <"$tmp/$p.in" >"$tmp/want"
-	cmp -s "$tmp/out" "$tmp/want" && passed=$((passed + 1)) ||
-		{ failed=$((failed + 1)); echo "FAIL: $p: non-blocking input pipe: output"; }
+	"$trickle" <"$tmp/$p.in" | "$nonblock" "$prog" >"$tmp/stdout" 2>"$tmp/stderr"
+	expect "$p: non-blocking input pipe" '' 0 "${PIPESTATUS[1]}" "$tmp/stdout" "$tmp/want"
 
 	# A full disk is noticed when the first buffer is written, not after
 	# all of the input has been read.
-	endless_$p | timeout 20 "$prog" >/dev/full 2>"$tmp/err"
-	check "$p: endless input to /dev/full" 'Write error\n' 255 "${PIPESTATUS[1]}"
+	endless_$p | timeout 20 "$prog" >/dev/full 2>"$tmp/stderr"
+	expect "$p: endless input to /dev/full" 'Write error\n' 255 "${PIPESTATUS[1]}"
 
 	# A reader that goes away ends the filter by SIGPIPE (status 141) ...
-	endless_$p | timeout 20 "$prog" 2>"$tmp/err" | head -c 100 >/dev/null
-	check "$p: reader goes away" '' 141 "${PIPESTATUS[1]}"
+	endless_$p | timeout 20 "$prog" 2>"$tmp/stderr" | head -c 100 >/dev/null
+	expect "$p: reader goes away" '' 141 "${PIPESTATUS[1]}"
 
 	# ... or, where SIGPIPE is ignored, as a write error.
-	(trap '' PIPE; endless_$p | timeout 20 "$prog" 2>"$tmp/err" | head -c 100 >/dev/null
+	(trap '' PIPE; endless_$p | timeout 20 "$prog" 2>"$tmp/stderr" | head -c 100 >/dev/null
 	 exit "${PIPESTATUS[1]}")
-	check "$p: reader goes away, SIGPIPE ignored" 'Write error\n' 255 $?
+	expect "$p: reader goes away, SIGPIPE ignored" 'Write error\n' 255 $?
 done
 
 # A failure after a large output delivers every line converted before it.
 n=300000
 awk -v n=$n 'BEGIN { print "p cnf", n, n + 1; for (i = 1; i <= n; i++) print i, -i, 0 }' >"$tmp/big.cnf"
 awk -v n=$n 'BEGIN { for (i = 1; i <= n; i++) print i, -i, "" }' >"$tmp/big.want"
-"$flat" -n <"$tmp/big.cnf" >"$tmp/out" 2>"$tmp/err"
-check "flat: large output, then input ends" 'Bad input\n' 255 $?
-cmp -s "$tmp/out" "$tmp/big.want" && passed=$((passed + 1)) ||
-	{ failed=$((failed + 1)); echo "FAIL: flat: large output not delivered whole"; }
+"$flat" -n <"$tmp/big.cnf" >"$tmp/stdout" 2>"$tmp/stderr"
+expect "flat: large output, then input ends" 'Bad input\n' 255 $? "$tmp/stdout" "$tmp/big.want"
 
 # The same into a non-blocking pipe whose reader is slow to start: a full
 # pipe is waited on, not taken for a write error.
-"$nonblock" "$flat" -n <"$tmp/big.cnf" 2>"$tmp/err" | { sleep 0.3; cat; } >"$tmp/out"
-check "flat: non-blocking output pipe" 'Bad input\n' 255 "${PIPESTATUS[0]}"
-cmp -s "$tmp/out" "$tmp/big.want" && passed=$((passed + 1)) ||
-	{ failed=$((failed + 1)); echo "FAIL: flat: non-blocking output pipe: output"; }
+"$nonblock" "$flat" -n <"$tmp/big.cnf" 2>"$tmp/stderr" | { sleep 0.3; cat; } >"$tmp/stdout"
+expect "flat: non-blocking output pipe" 'Bad input\n' 255 "${PIPESTATUS[0]}" "$tmp/stdout" "$tmp/big.want"
 
 awk -v n=$n 'BEGIN { print n, n + 1; for (i = 1; i <= n; i++) print 2, i, -i }' >"$tmp/big.in"
 awk -v n=$n 'BEGIN { print "p cnf", n, n + 1; for (i = 1; i <= n; i++) print i, -i, 0 }' >"$tmp/big.want"
-"$wrap" <"$tmp/big.in" >"$tmp/out" 2>"$tmp/err"
-check "wrap: large output, then input ends" 'Bad input\n' 255 $?
-cmp -s "$tmp/out" "$tmp/big.want" && passed=$((passed + 1)) ||
-	{ failed=$((failed + 1)); echo "FAIL: wrap: large output not delivered whole"; }
+"$wrap" <"$tmp/big.in" >"$tmp/stdout" 2>"$tmp/stderr"
+expect "wrap: large output, then input ends" 'Bad input\n' 255 $? "$tmp/stdout" "$tmp/big.want"
 
-echo "faults: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+# Long literals through ten output buffers and more: a window writes
+# nearly all of its 64 bytes, in runs broken at each clause's end, so that
+# a window that starts near the end of the buffer writes past it unless
+# the buffer is flushed first.
+n=100000
+awk -v n=$n 'BEGIN { print "p cnf 9999999", n
+	for (i = 1; i <= n; i++) print 1000000 + i, -2000000 - i, 9999999 - i, 0 }' >"$tmp/long.cnf"
+awk -v n=$n 'BEGIN { for (i = 1; i <= n; i++) print 1000000 + i, -2000000 - i, 9999999 - i, ""
+	print "%"; print 0 }' >"$tmp/long.want"
+"$flat" <"$tmp/long.cnf" >"$tmp/stdout" 2>"$tmp/stderr"
+expect "flat: long literals through many output buffers" '' 0 $? "$tmp/stdout" "$tmp/long.want"
+
+awk -v n=$n 'BEGIN { print 99999999, n
+	for (i = 1; i <= n; i++) printf "4 %d %d %d %d\r\n", 10000000 + i, -20000000 - i, 30000000 + i, i - 99999999 }' >"$tmp/long.in"
+awk -v n=$n 'BEGIN { print "p cnf 99999999", n
+	for (i = 1; i <= n; i++) print 10000000 + i, -20000000 - i, 30000000 + i, i - 99999999, 0 }' >"$tmp/long.want"
+"$wrap" <"$tmp/long.in" >"$tmp/stdout" 2>"$tmp/stderr"
+expect "wrap: long literals through many output buffers" '' 0 $? "$tmp/stdout" "$tmp/long.want"
+
+summary faults

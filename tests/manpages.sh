@@ -3,6 +3,10 @@
 #
 #   manpages.sh PAGE...
 set -u
-. "$(dirname "$0")/need.sh"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
 need mandoc mandoc
-mandoc -Tlint -Wwarning "$@" && echo "manpages: ${#} checked, no warnings"
+for page; do
+	check "${page##*/}: mandoc -Tlint -Wwarning" mandoc -Tlint -Wwarning "$page"
+done
+summary manpages

@@ -2,7 +2,9 @@
 # Installs the build into a scratch root with DESTDIR and a prefix, builds
 # the Debian package with CPack, unpacks it with dpkg-deb, and runs the
 # programs from both places. Then makes the static build (CLAUSE_STATIC) and
-# its archive, and runs the programs from the unpacked archive.
+# its archive, and runs the programs from the unpacked archive. The static
+# build is kept in BUILD_DIR/static, so that the next run of the suite on
+# the same build only brings it up to date.
 #
 #   package.sh BUILD_DIR SOURCE_DIR VERSION CLAUSE_SIMD CPU [ARCH TOOLCHAIN EMULATOR]
 #
@@ -11,23 +13,10 @@
 # that runs its programs.
 set -u
 build=$1 src=$2 version=$3 simd=$4 cpu=$5 arch=${6:-} toolchain=${7:-} emulator=${8:-}
-. "$(dirname "$0")/need.sh"
-need cpack cmake dpkg-deb dpkg dpkg-shlibdeps dpkg-dev file file readelf binutils
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passed=0
-failed=0
-
-check() {	# check NAME COMMAND...: passes when the command succeeds
-	local name=$1
-	shift
-	if "$@"; then
-		passed=$((passed + 1))
-	else
-		failed=$((failed + 1))
-		echo "FAIL: $name"
-	fi
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+need cpack cmake dpkg-deb dpkg dpkg-shlibdeps dpkg-dev file file readelf binutils flock util-linux
+scratch
 
 [ -n "$arch" ] || arch=$(dpkg --print-architecture)
 cross=()
@@ -41,6 +30,28 @@ runs() {
 	[ "$(printf '3 2\n2 1 -3\n1 2\n' | $emulator "$1/clausewrap")" = "$(printf 'p cnf 3 2\n1 -3 0\n2 0')" ]
 }
 
+# copyright ROOT: ROOT/share/doc/clausefilters/copyright is the Debian
+# copyright file in the machine-readable format, with LICENSE's holder and
+# text.
+copyright() {
+	local holder
+	holder=$(sed -n 's/^Copyright (c) //p' "$src/LICENSE")
+	cmp -s "$1/share/doc/clausefilters/copyright" - <<EOF
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: clausefilters
+
+Files: *
+Copyright: $holder
+License: MIT
+$(sed -n '/^Permission/,$ { s/^$/./; s/^/ /; p; }' "$src/LICENSE")
+EOF
+}
+
+# first PATH...: the first of the files a pattern matched, if it matched.
+first() {
+	[ -e "$1" ] && printf '%s\n' "$1"
+}
+
 # The newest C library symbol version that the programs in BIN use.
 glibc_needed() {
 	readelf -W --dyn-syms "$1/clauseflat" "$1/clausewrap" |
@@ -52,9 +63,10 @@ check "install: programs run" runs "$tmp/dest/opt/cf/bin"
 for page in clauseflat clausewrap; do
 	check "install: $page.1" test -s "$tmp/dest/opt/cf/share/man/man1/$page.1.gz"
 done
+check "install: copyright" copyright "$tmp/dest/opt/cf"
 
 (cd "$build" && cpack -G DEB -B "$tmp/pkg" >/dev/null)
-deb=$(ls "$tmp"/pkg/*.deb 2>/dev/null | head -n1)
+deb=$(first "$tmp"/pkg/*.deb)
 check "cpack made a .deb" test -n "$deb"
 if [ -n "$deb" ]; then
 	field() { dpkg-deb -f "$deb" "$1"; }
@@ -73,15 +85,19 @@ if [ -n "$deb" ]; then
 		check "package: $page.1 is the source page" \
 			cmp -s <(zcat "$tmp/root/usr/share/man/man1/$page.1.gz") "$src/man/$page.1"
 	done
+	check "package: /usr/share/doc/clausefilters/copyright" copyright "$tmp/root/usr"
 fi
 # The static programs, for machines with an older C library: no program
 # interpreter, nothing loaded at start.
+# A lock, since two runs of the suite on one build share the copy.
 static=$build/static
+exec 9>"$build/static.lock"
+flock 9
 cmake -S "$src" -B "$static" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DCLAUSE_STATIC=ON \
 	-DCLAUSE_SIMD="$simd" -DBUILD_TESTING=OFF >/dev/null &&
 	cmake --build "$static" -j"$(nproc)" >/dev/null &&
 	(cd "$static" && cpack -G TGZ -B "$tmp/tgz" >/dev/null)
-tgz=$(ls "$tmp"/tgz/*.tar.gz 2>/dev/null | head -n1)
+tgz=$(first "$tmp"/tgz/*.tar.gz)
 check "cpack made the static archive" test -n "$tgz"
 if [ -n "$tgz" ]; then
 	check "static archive is named for its processor" \
@@ -97,6 +113,6 @@ if [ -n "$tgz" ]; then
 			grep -q 'statically linked' <<<"$(file "$bin/$p")"
 		check "static: $p.1 in the archive" test -s "$tmp/static/share/man/man1/$p.1.gz"
 	done
+	check "static: copyright in the archive" copyright "$tmp/static"
 fi
-echo "package: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary package

@@ -6,12 +6,11 @@
 #   roundtrip.sh CLAUSEFLAT CLAUSEWRAP DIR
 set -u
 flat=$1 wrap=$2 dir=$3
-. "$(dirname "$0")/need.sh"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
 need picosat picosat awk mawk
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-passed=0
-failed=0
+needdir "$dir" '*.cnf' 'the round-trip problems; the CMake cache variable CORPUS_DIR names the folder'
+scratch
 
 # Counted format: the largest variable, the number of lines, then each line
 # as its field count and its fields.
@@ -39,14 +38,11 @@ for f in "$dir"/*.cnf; do
 	clauses=$(grep -m1 '^p' "$f" | awk '{ print $4 }')
 	header=$(head -n1 "$tmp/back.cnf" | awk '{ print $4 }')
 	if [ "$want" != 10 ] && [ "$want" != 20 ]; then
-		echo "FAIL: $name: picosat gave status $want on the original"
-		failed=$((failed + 1))
+		fail "$name: picosat gave status $want on the original"
 	elif [ "$got" != "$want" ] || [ "$header" != "$clauses" ]; then
-		echo "FAIL: $name: picosat status $want before, $got after; $clauses clauses before, $header after"
-		failed=$((failed + 1))
+		fail "$name: picosat status $want before, $got after; $clauses clauses before, $header after"
 	else
-		passed=$((passed + 1))
+		pass
 	fi
 done
-echo "roundtrip: $passed passed, $failed failed"
-[ "$passed" -gt 0 ] && [ "$failed" = 0 ]
+summary roundtrip
