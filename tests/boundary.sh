@@ -4,7 +4,7 @@
 # buffer end byte by byte) and at every offset of a 64-byte window (the
 # case is preceded by clauses whose lengths step by one byte).
 #
-#   boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP
+#   boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP [PART/PARTS]
 #
 # The cases are the rows of the table clauseflat.boundary or
 # clausewrap.boundary beside this script:
@@ -19,14 +19,17 @@
 # ends a clause short.
 #
 # SKIP is the tests' skip tool, which starts a program's reads of a file
-# at an offset.
+# at an offset. With PART/PARTS (0/3, 1/3, 2/3), only every PARTS-th run
+# from the PART-th on is made, so that the runs can be spread over several
+# tests that run at once.
 set -u
 LC_ALL=C	# lengths and offsets in bytes
-prog=$1 mode=$2 bin=$3 insize=$4 skip=$5
-case $prog:$mode in
-flat:end | flat:window | wrap:end | wrap:window) ;;
+prog=$1 mode=$2 bin=$3 insize=$4 skip=$5 share=${6:-0/1}
+part=${share%/*} parts=${share#*/}
+case $prog:$mode:$part/$parts in
+flat:end:[0-9]/[1-9] | flat:window:[0-9]/[1-9] | wrap:end:[0-9]/[1-9] | wrap:window:[0-9]/[1-9]) ;;
 *)
-	echo "usage: boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP" >&2
+	echo "usage: boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP [PART/PARTS]" >&2
 	exit 2
 	;;
 esac
@@ -85,8 +88,12 @@ pad() {
 }
 
 # run NAME OFFSET INPUT WANT STATUS: the program reads the file INPUT from
-# OFFSET on and must write WANT, $tmp/want.stderr and STATUS.
+# OFFSET on and must write WANT, $tmp/want.stderr and STATUS (when the run
+# is one of this part's).
+made=0
 run() {
+	made=$((made + 1))
+	[ $(((made - 1) % parts)) = "$part" ] || return 0
 	timeout 20 "$skip" "$2" "$bin" <"$3" >"$tmp/stdout" 2>"$tmp/stderr"
 	compare "$prog: $1" $? "$5" "$tmp/stdout" "$4" "$tmp/stderr" "$tmp/want.stderr"
 }
@@ -166,4 +173,4 @@ bad() { row "$1" "$2" "$3" 'Bad input\n' "${4:-}"; }
 
 # shellcheck source=/dev/null
 . "$(dirname "$0")/clause$prog.boundary"
-summary "boundary $prog $mode"
+summary "boundary $prog $mode${6:+ $share}"
