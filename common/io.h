@@ -4,6 +4,7 @@
 #define CLAUSE_IO_H
 
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 
 // The build sets the input buffer's size so that the tests know it too.
@@ -31,7 +32,7 @@ extern unsigned char *outpos;
 void ioinit();
 bool refill();
 void outflush();
-void putint(int v);
+void putint(int64_t v);	// a literal or a count
 [[noreturn]] void badinput();
 [[noreturn]] void quit(int status);
 
