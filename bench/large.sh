@@ -10,8 +10,9 @@
 #         number of clauses);
 # counts: 2^31 + 2 clauses, of no literal and of one literal by turns,
 #         about 7 GB: more clauses than a 32-bit count holds.
-# Without an argument, both. Each input holds one clause more than its
-# problem line announces, which the filter must not read.
+# Without an argument, both. Each input goes on after the clauses its
+# problem line announces, for more than a window of the filter, with
+# clauses that must not be read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-all}
@@ -37,13 +38,20 @@ digest() {
 	echo "$(cat "$d.lines") $(cat "$d.sum")" >"$d"
 }
 
+# beyond CLAUSE: 32 copies of CLAUSE, for after the last announced clause.
+beyond() {
+	for _ in {1..32}; do
+		echo "$1"
+	done
+}
+
 # stream NAME VARS CLAUSES LAYOUT: both filters on that problem.
 stream() {
 	local name=$1 vars=$2 clauses=$3 layout=$4
 	local p form want extra trailer got wanted secs kib code verdict
 	for p in flat wrap; do
-		form=dimacs want=lines extra='1 0\n' trailer='%\n0\n'
-		[ $p = wrap ] && form=counted want=dimacs extra='1 1\n' trailer=
+		form=dimacs want=lines extra='1 0' trailer='%\n0\n'
+		[ $p = wrap ] && form=counted want=dimacs extra='1 1' trailer=
 		rm -f "$tmp"/got* "$tmp"/want*
 		mkfifo "$tmp/out"
 		digest got <"$tmp/out" &
@@ -52,7 +60,7 @@ stream() {
 			digest want &
 		wanted=$!
 		read -r secs kib code < <(
-			{ "$b/bench/gencnf" "$form" "$vars" "$clauses" 3 "$layout"; printf '%b' "$extra"; } |
+			{ "$b/bench/gencnf" "$form" "$vars" "$clauses" 3 "$layout"; beyond "$extra"; } |
 				"$b/bench/measure" - "$tmp/out" "$b/clause$p")
 		wait $got $wanted
 		rm "$tmp/out"
