@@ -31,7 +31,7 @@ static inline int64_t getnumber(uint64_t max)
 		mag = mag * 10 + d;
 		inpos++;
 	} while (isdigit_(c = inpeek()));
-	// -2^63 has no positive counterpart: negate one less than it.
+	// 2^63 is no int64_t: -2^63 is made from one less than its magnitude.
 	return neg && mag ? -(int64_t)(mag - 1) - 1 : (int64_t)mag;
 }
 
