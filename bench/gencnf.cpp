@@ -12,7 +12,9 @@
 // not what they hold: plain (the default, as above), crlf (CR LF line
 // ends), twoblanks (two blanks between numbers), tabs (a tab between
 // numbers), plus ("+" before every positive literal), indent (two blanks
-// at the start of every clause line). K is the number of literals in each
+// at the start of every clause line), tiny (clauses of no literal and of
+// one literal by turns, the same 4096 over and over, K aside: billions of
+// clauses at the speed of the pipe). K is the number of literals in each
 // clause (default 3).
 #include <stdint.h>
 #include <stdio.h>
@@ -23,17 +25,22 @@
 static char buf[1 << 20];
 static size_t used;
 
-static void flush()
+static void writeall(const char *p, size_t size)
 {
 	size_t done = 0;
-	while (done < used) {
-		ssize_t n = write(1, buf + done, used - done);
+	while (done < size) {
+		ssize_t n = write(1, p + done, size - done);
 		if (n <= 0) {
 			perror("gencnf: write");
 			exit(1);
 		}
 		done += n;
 	}
+}
+
+static void flush()
+{
+	writeall(buf, used);
 	used = 0;
 }
 
@@ -74,6 +81,60 @@ static uint64_t next()	// splitmix64
 	return z ^ (z >> 31);
 }
 
+// How the clauses are written.
+struct shape {
+	bool dimacs, counted, plus, tiny;
+	long long vars;
+	int k;
+	const char *sep, *eol, *indent;
+};
+
+static void clause(const shape &f, long long i)
+{
+	int n = f.tiny ? (int)(i & 1) : f.k;
+	put(f.indent, strlen(f.indent));
+	if (f.counted) {
+		putnum(n);
+		if (n > 0)
+			put(f.sep, strlen(f.sep));
+	}
+	for (int j = 0; j < n; j++) {
+		uint64_t r = next();
+		long v = (long)((r >> 1) % (uint64_t)f.vars) + 1;
+		if (f.plus && !(r & 1))
+			put("+", 1);
+		putlit(r & 1 ? -v : v);
+		if (f.counted && j == n - 1)
+			break;
+		put(f.sep, strlen(f.sep));
+	}
+	if (f.dimacs)
+		put("0", 1);
+	put(f.eol, strlen(f.eol));
+}
+
+enum { PERIOD = 4096 };
+
+// The tiny layout's clauses after the first PERIOD, which are in buf from
+// byte start: the whole period copied as often as it fits in one buffer,
+// that written again and again, then the first clauses once more for the
+// rest.
+static void repeat(const shape &f, uint64_t seed, size_t start, long long more)
+{
+	static char block[sizeof buf];
+	size_t len = used - start, copies = sizeof block / len;
+	for (size_t c = 0; c < copies; c++)
+		memcpy(block + c * len, buf + start, len);
+	flush();
+	long long periods = more / PERIOD;
+	for (; periods >= (long long)copies; periods -= copies)
+		writeall(block, copies * len);
+	writeall(block, periods * len);
+	state = seed;
+	for (long long i = 0; i < more % PERIOD; i++)
+		clause(f, i);
+}
+
 int main(int argc, char **argv)
 {
 	if (argc < 5 || argc > 7) {
@@ -82,12 +143,13 @@ int main(int argc, char **argv)
 	}
 	const char *form = argv[1];
 	long long vars = atoll(argv[2]), clauses = atoll(argv[3]);
-	state = strtoull(argv[4], 0, 10);
+	uint64_t seed = strtoull(argv[4], 0, 10);
+	state = seed;
 	bool dimacs = !strcmp(form, "dimacs"), counted = !strcmp(form, "counted");
 	const char *layout = argc > 5 ? argv[5] : "plain";
 	int k = argc > 6 ? atoi(argv[6]) : 3;
 	const char *sep = " ", *eol = "\n", *indent = "";
-	bool plus = false;
+	bool plus = false, tiny = false;
 	if (!strcmp(layout, "crlf"))
 		eol = "\r\n";
 	else if (!strcmp(layout, "twoblanks"))
@@ -98,6 +160,8 @@ int main(int argc, char **argv)
 		plus = true;
 	else if (!strcmp(layout, "indent"))
 		indent = "  ";
+	else if (!strcmp(layout, "tiny"))
+		tiny = true;
 	else if (strcmp(layout, "plain"))
 		vars = 0;
 	if (!dimacs && !counted) {
@@ -119,26 +183,13 @@ int main(int argc, char **argv)
 		putnum(clauses);
 		put("\n", 1);
 	}
-	for (long long i = 0; i < clauses; i++) {
-		put(indent, strlen(indent));
-		if (counted) {
-			putnum(k);
-			put(sep, strlen(sep));
-		}
-		for (int j = 0; j < k; j++) {
-			uint64_t r = next();
-			long v = (long)((r >> 1) % (uint64_t)vars) + 1;
-			if (plus && !(r & 1))
-				put("+", 1);
-			putlit(r & 1 ? -v : v);
-			if (counted && j == k - 1)
-				break;
-			put(sep, strlen(sep));
-		}
-		if (dimacs)
-			put("0", 1);
-		put(eol, strlen(eol));
-	}
+	shape f = {dimacs, counted, plus, tiny, vars, k, sep, eol, indent};
+	size_t start = used;
+	long long first = tiny && clauses > PERIOD ? (long long)PERIOD : clauses;
+	for (long long i = 0; i < first; i++)
+		clause(f, i);
+	if (first < clauses)
+		repeat(f, seed, start, clauses - first);
 	flush();
 	return 0;
 }

@@ -1,6 +1,7 @@
 // clauseflat: DIMACS CNF on standard input, one clause per line on standard
 // output, each literal followed by a space, then a "%" line and a "0" line
 // unless the first argument is "-n".
+#include <limits.h>
 #include <string.h>
 
 #include "getint.h"
@@ -61,6 +62,13 @@ static int nowindows(int)
 
 SIMD_TABLE(bysimd, windows, copywindows, nowindows);
 
+// The window paths count clauses in int: a larger count is handed to them
+// INT_MAX clauses at a time.
+static int windowmax(int64_t clauses)
+{
+	return clauses < INT_MAX ? (int)clauses : INT_MAX;
+}
+
 int main(int argc, char **argv)
 {
 	ioinit();
@@ -68,12 +76,12 @@ int main(int argc, char **argv)
 	findproblem();
 	if (!cnfword())
 		badinput();
-	(void)getint();	// the variable count: any integer, never used
-	int clauses = getint();
+	(void)getint64();	// the variable count: any integer, never used
+	int64_t clauses = getint64();
 	if (clauses < 0)
 		badinput();
 	while (clauses > 0) {
-		clauses -= copywindows(clauses);
+		clauses -= copywindows(windowmax(clauses));
 		if (clauses > 0) {
 			copyclause();
 			clauses--;

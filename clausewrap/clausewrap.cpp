@@ -1,13 +1,15 @@
 // clausewrap: a counted clause list on standard input (the variable count,
 // the clause count, then each clause as its literal count and its literals)
 // as a DIMACS CNF problem on standard output.
+#include <limits.h>
+
 #include "getint.h"
 #include "io.h"
 #include "dispatch.h"
 
-static int getcount()
+static int64_t getcount()
 {
-	int n = getint();
+	int64_t n = getint64();
 	if (n < 0)
 		badinput();
 	return n;
@@ -15,9 +17,9 @@ static int getcount()
 
 // Copies n literals and "0\n". A literal of 0 would end the clause early in
 // DIMACS and hand a solver a different problem, so it is malformed here.
-static void copyclause(int n)
+static void copyclause(int64_t n)
 {
-	for (int i = 1; i <= n; i++)
+	for (int64_t i = 1; i <= n; i++)
 		if (!copylit())
 			badinput();
 	putstr("0\n");
@@ -33,12 +35,19 @@ static int nowindows(int, int &, bool &)
 
 SIMD_TABLE(bysimd, windows, copywindows, nowindows);
 
+// The window paths count clauses in int: a larger count is handed to them
+// INT_MAX clauses at a time.
+static int windowmax(int64_t clauses)
+{
+	return clauses < INT_MAX ? (int)clauses : INT_MAX;
+}
+
 int main()
 {
 	ioinit();
 	windows *copywindows = bysimd[simdchosen()];
-	int vars = getcount();
-	int clauses = getcount();
+	int64_t vars = getcount();
+	int64_t clauses = getcount();
 	putstr("p cnf ");
 	putint(vars);
 	putbyte(' ');
@@ -49,7 +58,7 @@ int main()
 	int left = 0;
 	bool open = false;
 	while (clauses > 0 || open) {
-		clauses -= copywindows(clauses, left, open);
+		clauses -= copywindows(windowmax(clauses), left, open);
 		if (open) {
 			copyclause(left);
 			left = 0;

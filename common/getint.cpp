@@ -2,7 +2,8 @@
 
 #include "io.h"
 
-int getint_plain()
+// The digit loop of both readers: a number from -max - 1 to max.
+static inline int64_t getnumber(uint64_t max)
 {
 	int c;
 	bool neg = false;
@@ -19,9 +20,10 @@ int getint_plain()
 
 	// Leading zeros add nothing, so a number of any length is fine as long
 	// as its value fits; the check comes before the step that would
-	// overflow. -2147483648 has a magnitude one larger than the largest int.
-	unsigned limit = neg ? 2147483648u : 2147483647u;
-	unsigned mag = 0;
+	// overflow. The smallest number has a magnitude one larger than the
+	// largest.
+	uint64_t limit = neg ? max + 1 : max;
+	uint64_t mag = 0;
 	do {
 		unsigned d = (unsigned)c - '0';
 		if (mag > (limit - d) / 10)
@@ -29,7 +31,18 @@ int getint_plain()
 		mag = mag * 10 + d;
 		inpos++;
 	} while (isdigit_(c = inpeek()));
-	return neg ? (int)(-(long long)mag) : (int)mag;
+	// 2^63 is no int64_t: -2^63 is made from one less than its magnitude.
+	return neg && mag ? -(int64_t)(mag - 1) - 1 : (int64_t)mag;
+}
+
+int getint_plain()
+{
+	return (int)getnumber(INT32_MAX);
+}
+
+int64_t getint64_plain()
+{
+	return getnumber(INT64_MAX);
 }
 
 bool copylit_plain()

@@ -3,7 +3,9 @@
 // getint() skips white space and reads an optionally signed decimal integer,
 // leaving the byte after its last digit unread. It ends the run with
 // "Bad input" when no number stands there or its value does not fit in 32
-// bits. copylit() reads a literal the same way and copies it to the output.
+// bits. getint64() reads a count the same way, within 64 bits: problems
+// may have more than 2^31 clauses, but no solver holds a variable past 32
+// bits. copylit() reads a literal like getint() and copies it to the output.
 //
 // Each has a fast path for the common case, a short number lying wholly in
 // the input buffer, and falls back to the plain byte-at-a-time path for
@@ -23,6 +25,7 @@
 #include "io.h"
 
 int getint_plain();
+int64_t getint64_plain();
 bool copylit_plain();
 
 // Up to 9 digits, so that the value cannot overflow.
@@ -53,6 +56,18 @@ inline int getint()
 
 	if (!getint_fast(in, &v))
 		return getint_plain();
+	inpos = in;
+	return v;
+}
+
+// A count of 10 digits or more is rare, and read the plain way.
+inline int64_t getint64()
+{
+	const unsigned char *in = inpos;
+	int v;
+
+	if (!getint_fast(in, &v))
+		return getint64_plain();
 	inpos = in;
 	return v;
 }

@@ -100,11 +100,11 @@ void badinput()
 }
 
 // The plain way: digits from the right into a scratch field.
-void putint(int v)
+void putint(int64_t v)
 {
-	char digits[11];
+	char digits[20];	// "-9223372036854775808"
 	char *p = digits + sizeof digits;
-	unsigned u = v < 0 ? 0u - (unsigned)v : (unsigned)v;
+	uint64_t u = v < 0 ? 0u - (uint64_t)v : (uint64_t)v;
 
 	do
 		*--p = (char)('0' + u % 10);

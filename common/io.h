@@ -4,13 +4,14 @@
 #define CLAUSE_IO_H
 
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #include "buffers.h"
 
 void ioinit();
 bool refill();
-void putint(int v);
+void putint(int64_t v);	// a literal or a count
 [[noreturn]] void badinput();
 [[noreturn]] void quit(int status);
 

@@ -19,24 +19,38 @@ bool digit(int c)
 	return c >= '0' && c <= '9';
 }
 
-// A decimal number in 32 bits, or false.
-bool number(input &in, long long *v)
+// A decimal number that fits in a signed integer of the given bits (32 for
+// a literal, 64 for a count), or false.
+bool number(input &in, int bits, long long *v)
 {
 	while (blank(in.peek()))
 		in.p++;
-	int sign = 1;
+	bool neg = false;
 	if (in.peek() == '+' || in.peek() == '-')
-		sign = in.next() == '-' ? -1 : 1;
+		neg = in.next() == '-';
 	if (!digit(in.peek()))
 		return false;
-	long long mag = 0;
+	unsigned __int128 mag = 0, cap = (unsigned __int128)1 << 64;
 	while (digit(in.peek())) {
 		mag = mag * 10 + (in.next() - '0');
-		if (mag > 1LL << 32)
-			mag = 1LL << 32;	// already out of range; stays so
+		if (mag > cap)
+			mag = cap;	// already out of range; stays so
 	}
-	*v = sign * mag;
-	return *v >= -2147483648LL && *v <= 2147483647LL;
+	unsigned __int128 most = (unsigned __int128)1 << (bits - 1);
+	if (neg ? mag > most : mag >= most)
+		return false;
+	*v = neg ? (long long)-(__int128)mag : (long long)mag;
+	return true;
+}
+
+bool literal(input &in, long long *v)
+{
+	return number(in, 32, v);
+}
+
+bool count(input &in, long long *v)
+{
+	return number(in, 64, v);
 }
 
 result bad(std::string out)
@@ -67,11 +81,11 @@ result model_clauseflat(const uint8_t *data, size_t size, bool dropTrailer)
 	while (in.peek() != -1 && !blank(in.peek()))
 		word += (char)in.next();
 	long long vars, clauses, lit;
-	if (word != "cnf" || !number(in, &vars) || !number(in, &clauses) || clauses < 0)
+	if (word != "cnf" || !count(in, &vars) || !count(in, &clauses) || clauses < 0)
 		return bad(out);
 	for (long long i = 0; i < clauses; i++) {
 		for (;;) {
-			if (!number(in, &lit))
+			if (!literal(in, &lit))
 				return bad(out);
 			if (lit == 0)
 				break;
@@ -90,14 +104,14 @@ result model_clausewrap(const uint8_t *data, size_t size)
 	std::string out;
 	long long vars, clauses, n, lit;
 
-	if (!number(in, &vars) || vars < 0 || !number(in, &clauses) || clauses < 0)
+	if (!count(in, &vars) || vars < 0 || !count(in, &clauses) || clauses < 0)
 		return bad(out);
 	out += "p cnf " + std::to_string(vars) + " " + std::to_string(clauses) + "\n";
 	for (long long i = 0; i < clauses; i++) {
-		if (!number(in, &n) || n < 0)
+		if (!count(in, &n) || n < 0)
 			return bad(out);
 		for (long long j = 0; j < n; j++) {
-			if (!number(in, &lit) || lit == 0)
+			if (!literal(in, &lit) || lit == 0)
 				return bad(out);
 			out += std::to_string(lit) + " ";
 		}
