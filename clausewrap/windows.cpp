@@ -140,7 +140,10 @@ int copywindows(int max, int &left, bool &open)
 	window w;
 	guess g = {-1, 0, {0, 0, 0}};
 
-	while (window_ready(in, out) && window_open(classify(in), &w)) {
+	// Another number is read after the windows while a clause has
+	// literals to come or another clause is counted.
+	while (window_ready(in, out, l > 0 || done < max) &&
+	       window_open(classify(in), &w)) {
 		int nl = l;
 		uint64_t counts;
 		int n = findcounts(in, &w, max - done, nl, &counts, &g);
