@@ -19,7 +19,8 @@ int copywindows(int max)
 	int done = 0;
 	window w;
 
-	while (done < max && window_ready(in, out) && window_open(classify(in), &w)) {
+	while (done < max && window_ready(in, out, true) &&
+	       window_open(classify(in), &w)) {
 		// Nothing after the last clause's 0 and its blank is taken.
 		if (popcount64(w.zeros) >= max - done)
 			window_cut(&w, nthbit(w.zeros, max - done) + 2);

@@ -141,7 +141,10 @@ int copywindows(int max, int &left, bool &open)
 	window w;
 	guess g = {-1, 0, {0, 0, 0}};
 
-	while (window_ready(in, out) && window_open(classify(in), &w)) {
+	// Another number is read after the windows while a clause has
+	// literals to come or another clause is counted.
+	while (window_ready(in, out, toread > 0 || done < max) &&
+	       window_open(classify(in), &w)) {
 		// What is left of the clause if this window is taken.
 		int after = toread;
 		uint64_t counts;

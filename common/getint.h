@@ -10,7 +10,8 @@
 // Each has a fast path for the common case, a short number lying wholly in
 // the input buffer, and falls back to the plain byte-at-a-time path for
 // everything else: a number cut by the end of the buffer, the end of input,
-// a "+", long numbers, a literal with leading zeros, and malformed input.
+// numbers of ten digits or more, a literal with leading zeros, and
+// malformed input.
 // The fast paths work on local copies of inpos and outpos (in, out), which
 // the compiler can keep in registers because no store through the buffers
 // can reach them; getint() and copylit() write them back when the number
@@ -28,7 +29,31 @@ int getint_plain();
 int64_t getint64_plain();
 bool copylit_plain();
 
-// Up to 9 digits, so that the value cannot overflow.
+// The 8 bytes at p as one word, the first byte lowest on every processor.
+inline uint64_t load8(const unsigned char *p)
+{
+	uint64_t w;
+	memcpy(&w, p, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+	w = __builtin_bswap64(w);
+#endif
+	return w;
+}
+
+// The number of decimal digits that start the 8 bytes of x, a word from
+// load8() xor '0' in every byte (8 when all are digits), with no branch on
+// the count. A byte b is a digit when b ^ '0' is 0 to 9; adding 0x76 to the
+// low 7 bits sets the high bit of exactly the other bytes, and no sum
+// carries into the next byte.
+inline unsigned digitrun8(uint64_t x)
+{
+	uint64_t other = (((x & 0x7f7f7f7f7f7f7f7fu) + 0x7676767676767676u) | x) &
+	                 0x8080808080808080u;
+	return other ? __builtin_ctzll(other) >> 3 : 8;
+}
+
+// Up to 9 digits, so that the value cannot overflow. Counts are short, and
+// for them this loop is faster than finding the digits a word at a time.
 inline bool getint_fast(const unsigned char *&in, int *v)
 {
 	const unsigned char *p = in;
@@ -36,7 +61,7 @@ inline bool getint_fast(const unsigned char *&in, int *v)
 	while (isspace_(*p))
 		p++;
 	bool neg = *p == '-';
-	const unsigned char *d = p + neg;
+	const unsigned char *d = p + (neg || *p == '+');
 	const unsigned char *first = d;
 	unsigned mag = 0;
 	while (isdigit_(*d) && d - first < 9)
@@ -49,74 +74,58 @@ inline bool getint_fast(const unsigned char *&in, int *v)
 	return true;
 }
 
-inline int getint()
+// Takes a number of up to 9 digits the fast way, if one stands there.
+inline bool getint_short(int *v)
 {
 	const unsigned char *in = inpos;
-	int v;
 
-	if (!getint_fast(in, &v))
-		return getint_plain();
+	if (!getint_fast(in, v))
+		return false;
 	inpos = in;
-	return v;
+	return true;
+}
+
+inline int getint()
+{
+	int v;
+	return getint_short(&v) ? v : getint_plain();
 }
 
 // A count of 10 digits or more is rare, and read the plain way.
 inline int64_t getint64()
 {
-	const unsigned char *in = inpos;
 	int v;
-
-	if (!getint_fast(in, &v))
-		return getint64_plain();
-	inpos = in;
-	return v;
-}
-
-// The number of decimal digits that start the 8 bytes at p (8 when all
-// are digits), with no branch on the count. A byte b is a digit when
-// b ^ '0' is 0 to 9; adding 0x76 to the low 7 bits sets the high bit of
-// exactly the other bytes, and no sum carries into the next byte.
-inline unsigned digitrun8(const unsigned char *p)
-{
-	uint64_t w;
-	memcpy(&w, p, 8);
-	uint64_t x = w ^ 0x3030303030303030u;
-	uint64_t other = (((x & 0x7f7f7f7f7f7f7f7fu) + 0x7676767676767676u) | x) &
-	                 0x8080808080808080u;
-	return other ? __builtin_ctzll(other) >> 3 : 8;
+	return getint_short(&v) ? v : getint64_plain();
 }
 
 enum { LIT_ZERO = 0, LIT_COPIED = 1, LIT_NOT_TAKEN = -1 };
 
-// A literal in canonical form (an optional "-", no leading zero, at most 7
+// A literal in canonical form (an optional "-", no leading zero, at most 9
 // digits, so within range) is its own decimal output: its bytes are copied
-// as they stand, with the space after them. A 0 (or -0) is consumed and
-// nothing is written for it.
+// as they stand, with the space after them. A "+" before the digits is
+// dropped. A 0 (-0, +0) is consumed and nothing is written for it.
 inline int copylit_fast(const unsigned char *&in, unsigned char *&out)
 {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 	const unsigned char *p = in;
 
 	while (isspace_(*p))
 		p++;
-	const unsigned char *d = p + (*p == '-');
-	unsigned n = digitrun8(d);
+	const unsigned char *from = p + (*p == '+');
+	const unsigned char *d = p + (*p == '-' || *p == '+');
+	unsigned n = digitrun8(load8(d) ^ 0x3030303030303030u);
+	if (n == 8)
+		n = isdigit_(d[8]) ? (isdigit_(d[9]) ? 0 : 9) : 8;
 	const unsigned char *end = d + n;
-	if (n == 0 || n == 8 || end >= inend || (*d == '0' && n > 1) ||
+	if (n == 0 || end >= inend || (*d == '0' && n > 1) ||
 	    out > outbuf + OUTSIZE - 16)
 		return LIT_NOT_TAKEN;
 	in = end;
 	if (*d == '0')
 		return LIT_ZERO;
-	memcpy(out, p, 8);
-	out[end - p] = ' ';
-	out += end - p + 1;
+	memcpy(out, from, 16);
+	out[end - from] = ' ';
+	out += end - from + 1;
 	return LIT_COPIED;
-#else
-	(void)in;
-	(void)out;
-	return LIT_NOT_TAKEN;
-#endif
 }
 
 // Reads a literal; one that is not 0 is written followed by a space.

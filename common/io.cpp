@@ -49,25 +49,29 @@ static bool retry(int fd, short events)
 	return poll(&p, 1, -1) >= 0 || errno == EINTR;
 }
 
-// Called when the buffer is used up. A read error (standard input closed,
-// or a directory) ends the input like the end of a file does; the end of
-// input is kept, so a terminal is not asked again after end-of-file.
+// Called when the buffer is used up, and by a window that wants more than
+// the buffer still holds: the bytes not yet read move to the front, and one
+// read fills the rest. A read error (standard input closed, or a
+// directory) ends the input like the end of a file does; the end of input
+// is kept, so a terminal is not asked again after end-of-file.
 bool refill()
 {
+	size_t kept = inend - inpos;
 	ssize_t n;
 
 	if (ineof)
 		return false;
+	memmove(inbuf, inpos, kept);
 	do
-		n = read(0, inbuf, INSIZE);
+		n = read(0, inbuf + kept, INSIZE - kept);
 	while (n < 0 && retry(0, POLLIN));
 	if (n <= 0) {
 		ineof = true;
 		n = 0;
 	}
-	inbuf[n] = 0;
+	inbuf[kept + n] = 0;
 	inpos = inbuf;
-	inend = inbuf + n;
+	inend = inbuf + kept + n;
 	return n > 0;
 }
 

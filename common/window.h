@@ -118,16 +118,44 @@ static inline bool window_open(const classes &c, window *w)
 	return w->end > 0;
 }
 
-// Whether the 64 bytes at in are there to classify. Makes room in the
-// output for all that one window writes.
-static inline bool window_ready(const unsigned char *in, unsigned char *&out)
+// Whether the bytes left in the buffer are at most a sign and nine digits:
+// the start of a number that the number-at-a-time path could not take
+// either without reading on.
+static inline bool window_numberhead(const unsigned char *in)
+{
+	const unsigned char *p = in + (*in == '-' || *in == '+');
+
+	if (inend - p > 9)
+		return false;
+	while (isdigit_(*p))
+		p++;
+	return p == inend;
+}
+
+// Whether there are bytes at in to make a window of. A window has 64 bytes
+// while the input lasts: when no more than the start of a number is left
+// and the caller reads another number after the windows in any case (more),
+// the rest is read in behind it, as that number's reader would. Fewer bytes
+// make a window only at the end of input, or while a pipe has no more for
+// now: the 0 after the input is no blank, so the window ends before the
+// number that it cuts. Makes room in the output for all that one window
+// writes.
+static inline bool window_ready(const unsigned char *&in, unsigned char *&out,
+                                bool more)
 {
 	if (out > outbuf + OUTSIZE - WINDOW) {
 		outpos = out;
 		outflush();
 		out = outpos;
 	}
-	return inend - in >= WINDOW;
+	if (__builtin_expect(inend - in >= WINDOW, 1))
+		return true;
+	if (more && window_numberhead(in)) {
+		inpos = in;
+		refill();
+		in = inpos;
+	}
+	return in < inend;
 }
 
 // The position of the n-th lowest set bit of x, for 1 <= n <= popcount.
