@@ -1,7 +1,6 @@
 // clauseflat: DIMACS CNF on standard input, one clause per line on standard
 // output, each literal followed by a space, then a "%" line and a "0" line
 // unless the first argument is "-n".
-#include <limits.h>
 #include <string.h>
 
 #include "getint.h"
@@ -54,20 +53,13 @@ static void copyclause()
 
 // The window code of each SIMD implementation (windows.cpp), and the
 // plain code's, which takes nothing and leaves it all to the loop below.
-typedef int windows(int max);
-static int nowindows(int)
+typedef int64_t windows(int64_t max);
+static int64_t nowindows(int64_t)
 {
 	return 0;
 }
 
 SIMD_TABLE(bysimd, windows, copywindows, nowindows);
-
-// The window paths count clauses in int: a larger count is handed to them
-// INT_MAX clauses at a time.
-static int windowmax(int64_t clauses)
-{
-	return clauses < INT_MAX ? (int)clauses : INT_MAX;
-}
 
 int main(int argc, char **argv)
 {
@@ -81,7 +73,7 @@ int main(int argc, char **argv)
 	if (clauses < 0)
 		badinput();
 	while (clauses > 0) {
-		clauses -= copywindows(windowmax(clauses));
+		clauses -= copywindows(clauses);
 		if (clauses > 0) {
 			copyclause();
 			clauses--;

@@ -12,18 +12,18 @@ namespace CLAUSE_SIMD_NAME {
 // window every number is copied with the first blank after it, except that
 // a 0 (-0, +0) goes and its blank becomes the line end; a "+" goes, and so
 // do all other blanks.
-int copywindows(int max)
+int64_t copywindows(int64_t max)
 {
 	const unsigned char *in = inpos;
 	unsigned char *out = outpos;
-	int done = 0;
+	int64_t done = 0;
 	window w;
 
 	while (done < max && window_ready(in, out, true) &&
 	       window_open(classify(in), &w)) {
 		// Nothing after the last clause's 0 and its blank is taken.
 		if (popcount64(w.zeros) >= max - done)
-			window_cut(&w, nthbit(w.zeros, max - done) + 2);
+			window_cut(&w, nthbit(w.zeros, (int)(max - done)) + 2);
 		uint64_t keep = (w.digit & ~w.zeros) | (w.minus & ~(w.zeros >> 1)) |
 		                window_endblanks(&w);
 		out = emit(out, in, keep & w.take, w.zeros << 1, 0);

@@ -1,7 +1,6 @@
 // clausewrap: a counted clause list on standard input (the variable count,
 // the clause count, then each clause as its literal count and its literals)
 // as a DIMACS CNF problem on standard output.
-#include <limits.h>
 
 #include "getint.h"
 #include "io.h"
@@ -27,20 +26,13 @@ static void copyclause(int64_t n)
 
 // The window code of each SIMD implementation (windows.cpp), and the
 // plain code's, which takes nothing and leaves it all to the loop below.
-typedef int windows(int max, int &left, bool &open);
-static int nowindows(int, int &, bool &)
+typedef int64_t windows(int64_t max, int &left, bool &open);
+static int64_t nowindows(int64_t, int &, bool &)
 {
 	return 0;
 }
 
 SIMD_TABLE(bysimd, windows, copywindows, nowindows);
-
-// The window paths count clauses in int: a larger count is handed to them
-// INT_MAX clauses at a time.
-static int windowmax(int64_t clauses)
-{
-	return clauses < INT_MAX ? (int)clauses : INT_MAX;
-}
 
 int main()
 {
@@ -58,7 +50,7 @@ int main()
 	int left = 0;
 	bool open = false;
 	while (clauses > 0 || open) {
-		clauses -= copywindows(windowmax(clauses), left, open);
+		clauses -= copywindows(clauses, left, open);
 		if (open) {
 			copyclause(left);
 			left = 0;

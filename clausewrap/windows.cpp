@@ -86,7 +86,7 @@ static inline uint64_t guesscounts(uint64_t starts, int left, const guess *g)
 // values: first it tries the guess that every count is the same as the
 // last one, as in problems whose clauses all have the same length, which
 // takes no step per clause; else it goes from count to count.
-static inline int findcounts(const unsigned char *p, window *w, int max,
+static inline int findcounts(const unsigned char *p, window *w, int64_t max,
                              int &left, uint64_t *counts, guess *g)
 {
 	uint64_t rest = w->starts;
@@ -132,11 +132,12 @@ static inline int findcounts(const unsigned char *p, window *w, int max,
 // and every literal count that follows a clause becomes that clause's
 // "0\n": its first byte the "0", its blank the line end, the rest dropped.
 // A literal count that follows no open clause is dropped whole.
-int copywindows(int max, int &left, bool &open)
+int64_t copywindows(int64_t max, int &left, bool &open)
 {
 	const unsigned char *in = inpos;
 	unsigned char *out = outpos;
-	int done = 0, toread = left;
+	int64_t done = 0;
+	int toread = left;
 	bool inclause = open;
 	window w;
 	guess g = {-1, 0, {0, 0, 0}};

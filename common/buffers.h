@@ -1,5 +1,5 @@
 // The input and output buffers of both filters, as the window code sees
-// them: the data and the one call it makes. Everything else about them is
+// them: the data and the two calls it makes. Everything else about them is
 // in io.h, which the objects built with wider instructions never include,
 // so that no out-of-line copy of its inline functions can be built with
 // those instructions.
@@ -28,6 +28,9 @@ extern const unsigned char *inend;
 extern unsigned char outbuf[];
 extern unsigned char *outpos;
 
+// Moves the unread input to the front of the buffer and reads more after
+// it; false at the end of input.
+bool refill();
 void outflush();
 
 #endif

@@ -10,7 +10,6 @@
 #include "buffers.h"
 
 void ioinit();
-bool refill();
 void putint(int64_t v);	// a literal or a count
 [[noreturn]] void badinput();
 [[noreturn]] void quit(int status);

@@ -127,7 +127,7 @@ static inline bool window_numberhead(const unsigned char *in)
 
 	if (inend - p > 9)
 		return false;
-	while (isdigit_(*p))
+	while ((unsigned)(*p - '0') <= 9)
 		p++;
 	return p == inend;
 }
