@@ -98,4 +98,30 @@ awk -v n=$n 'BEGIN { print "p cnf 99999999", n
 "$wrap" <"$tmp/long.in" >"$tmp/stdout" 2>"$tmp/stderr"
 expect "wrap: long literals through many output buffers" '' 0 $? "$tmp/stdout" "$tmp/long.want"
 
+# A writer that keeps the pipe open after the last clause: the filter ends
+# at once with what it has, and does not wait for input it does not need.
+# Each case is "PROGRAM|INPUT|STDOUT|STATUS", printf %b strings.
+held_cases=(
+	"wrap|1 1 1 1 |p cnf 1 1\\n1 0\\n|0"
+	"wrap|1 2 1 1 1 -2 |p cnf 1 2\\n1 0\\n-2 0\\n|0"
+	"wrap|1 2 1 1 1 x|p cnf 1 2\\n1 0\\n|255"
+	"wrap|1 2 1 1 1 9999999999|p cnf 1 2\\n1 0\\n|255"
+	"wrap|1 2 1 1 1 -9999999999|p cnf 1 2\\n1 0\\n|255"
+	"wrap|1 2 1 1 99999999999999999999|p cnf 1 2\\n1 0\\n|255"
+	"flat|p cnf 1 1\\n1 0\\n|1 \\n%\\n0\\n|0"
+	"flat|p cnf 1 2\\n1 0 -2 0 |1 \\n-2 \\n%\\n0\\n|0"
+	"flat|p cnf 1 2\\n1 0 x|1 \\n|255"
+	"flat|p cnf 1 2\\n1 0 9999999999|1 \\n|255"
+	"flat|p cnf 1 2\\n1 0 +9999999999|1 \\n|255"
+)
+for c in "${held_cases[@]}"; do
+	IFS='|' read -r p in out status <<<"$c"
+	[ "$p" = wrap ] && prog=$wrap || prog=$flat
+	printf '%b' "$out" >"$tmp/want"
+	err=''
+	[ "$status" = 0 ] || err='Bad input\n'
+	timeout 5 "$prog" < <({ printf '%b' "$in"; sleep 10; } 2>/dev/null) >"$tmp/stdout" 2>"$tmp/stderr"
+	expect "$p: writer keeps the pipe open after '$in'" "$err" "$status" $? "$tmp/stdout" "$tmp/want"
+done
+
 summary faults
