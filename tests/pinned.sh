@@ -9,8 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 names=("$@")
 if [ ${#names[@]} = 0 ]; then
-	cmake --preset release >/dev/null
-	cmake --build --preset release --target simd >/dev/null
+	if [ ! -x build/release/tests/simd ]; then
+		cmake --preset release >/dev/null
+		cmake --build --preset release --target simd >/dev/null
+	fi
 	mapfile -t names < <(build/release/tests/simd | sed -n 's/ runs=.*//p')
 fi
 passed=() failed=()
