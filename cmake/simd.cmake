@@ -13,3 +13,4 @@ clause_simd(avx512  x86_64     avx2 bmi bmi2 popcnt avx512f avx512bw avx512vbmi2
 clause_simd(avx2    x86_64     avx2 bmi bmi2 popcnt)
 clause_simd(sse2    x86_64     sse2)
 clause_simd(neon    aarch64)
+clause_simd(swar    any)
