@@ -31,8 +31,8 @@ cross() {
 	fi
 }
 
-cross aarch64 auto "neon none" suite
-cross s390x auto none suite
+cross aarch64 auto "neon swar none" suite
+cross s390x auto "swar none" suite
 cross aarch64 none none
 echo "cross builds under qemu: passed: ${passed[*]:--}; failed: ${failed[*]:--}"
 [ ${#failed[@]} = 0 ]

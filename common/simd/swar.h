@@ -39,47 +39,60 @@ static inline void swar_store(unsigned char *p, uint64_t w)
 // products meet, so nothing carries.
 static inline uint64_t swar_bits(uint64_t h)
 {
-	return h * 0x0002040810204081u >> 56;
+	return (h & SWAR_HIGHS) * 0x0002040810204081u >> 56;
 }
 
-// The high bit of each byte of w that is c, for c below 128: y is w
-// without its high bits, n the high bits of the bytes below 128.
-static inline uint64_t swar_eq(uint64_t y, uint64_t n, unsigned char c)
+// The high bit of each byte of y (a word without its high bits) clear
+// where the byte is c, set elsewhere.
+static inline uint64_t swar_ne(uint64_t y, unsigned char c)
 {
-	return n & ~((y ^ (c * SWAR_ONES)) + SWAR_LOWS);
+	return (y ^ (c * SWAR_ONES)) + SWAR_LOWS;
 }
 
+// Each byte is coded in three bits, and the five masks made from the
+// three for all 64 bytes at once, which gathers three masks, not five: a
+// blank is 001, a digit 1-9 010, a 0 011, "-" 100, "+" 101, and any other
+// byte 000. The planes are gathered inverted, and a byte from 128 up, whose
+// high bit stays in each, is 000.
 static inline classes classify(const unsigned char *p)
 {
-	classes c = {0, 0, 0, 0, 0};
+	uint64_t not0 = 0, not1 = 0, not2 = 0;
 
+#pragma GCC unroll 8
 	for (int k = 0; k < 8; k++) {
 		uint64_t w = swar_load(p + 8 * k);
-		uint64_t y = w & SWAR_LOWS, n = ~w & SWAR_HIGHS;
+		uint64_t y = w & SWAR_LOWS;
 		// A digit is a byte whose xor with '0' is below 10.
 		uint64_t x = y ^ ('0' * SWAR_ONES);
-		uint64_t digit = n & ~(x + 0x7676767676767676u);
-		uint64_t zero = n & ~(x + SWAR_LOWS);
-		// Tab to carriage return: at least 9 and not at least 14.
-		uint64_t ctl = (y + 0x7777777777777777u) & ~(y + 0x7272727272727272u);
-		uint64_t space = (ctl & n) | swar_eq(y, n, ' ');
-		c.digit |= swar_bits(digit) << 8 * k;
-		c.zero |= swar_bits(zero) << 8 * k;
-		c.space |= swar_bits(space) << 8 * k;
-		c.minus |= swar_bits(swar_eq(y, n, '-')) << 8 * k;
-		c.plus |= swar_bits(swar_eq(y, n, '+')) << 8 * k;
+		uint64_t notdigit = x + 0x7676767676767676u;
+		uint64_t notzero = x + SWAR_LOWS;
+		uint64_t notplus = swar_ne(y, '+');
+		// Tab to carriage return: at least 9 and not at least 14 (which
+		// implies at least 9).
+		uint64_t ctl = (y + 0x7777777777777777u) ^ (y + 0x7272727272727272u);
+		uint64_t notblank = ~ctl & swar_ne(y, ' ');
+		not0 |= swar_bits((notblank & notzero & notplus) | w) << 8 * k;
+		not1 |= swar_bits(notdigit | w) << 8 * k;
+		not2 |= swar_bits((swar_ne(y, '-') & notplus) | w) << 8 * k;
 	}
+	classes c;
+	c.digit = ~not1;
+	c.zero = ~(not0 | not1);
+	c.space = not1 & not2 & ~not0;
+	c.minus = not0 & ~not2;
+	c.plus = ~(not0 | not2);
 	return c;
 }
 
 static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 {
 	uint64_t m = 0, bs = b * SWAR_ONES;
+#pragma GCC unroll 8
 	for (int k = 0; k < 8; k++) {
 		uint64_t x = swar_load(p + 8 * k) ^ bs;
-		m |= swar_bits(~(((x & SWAR_LOWS) + SWAR_LOWS) | x) & SWAR_HIGHS) << 8 * k;
+		m |= swar_bits(((x & SWAR_LOWS) + SWAR_LOWS) | x) << 8 * k;
 	}
-	return m;
+	return ~m;
 }
 
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
@@ -89,11 +102,12 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	unsigned char t[WINDOW + 8];
 	for (int k = 0; k < 8; k++) {
 		uint64_t w = swar_load(p + 8 * k);
-		// The kept bytes below a space are blanks: their low five bits
-		// go and bit 5 comes, which makes a space.
+		// The kept bytes below a space are the blanks 9 to 13: or-ing 31
+		// and adding 1 makes each a space. Only bytes whose low 7 bits are
+		// below 32 take part, so the add carries out of none.
 		uint64_t below = ~((w & SWAR_LOWS) + 0x6060606060606060u) & SWAR_HIGHS;
-		uint64_t sp = below >> 2;
-		w = (w & ~(sp - (below >> 7))) | sp;
+		uint64_t one = below >> 7;
+		w = (w | ((below >> 2) - one)) + one;
 		// A space where nl has a bit becomes a line end.
 		w ^= bytes.of[(uint8_t)(nl >> 8 * k)] & ((' ' ^ '\n') * SWAR_ONES);
 		if (zr) {
