@@ -2,7 +2,8 @@
 // registers, the first byte of each the lowest on either byte order. A
 // byte's class is the high bit of its byte after adds that cannot carry
 // out of a byte, and the eight high bits of a word are gathered with one
-// multiply. The compress copies each run of bytes to keep in 8-byte steps.
+// multiply. The compress copies each run of bytes to keep in 16-byte steps,
+// two words at a time, which measured faster than one.
 #ifndef CLAUSE_SIMD_SWAR_H
 #define CLAUSE_SIMD_SWAR_H
 
@@ -99,7 +100,7 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
 	static constexpr bytemasks bytes;
-	unsigned char t[WINDOW + 8];
+	unsigned char t[WINDOW + 16];
 	for (int k = 0; k < 8; k++) {
 		uint64_t w = swar_load(p + 8 * k);
 		// The kept bytes below a space are the blanks 9 to 13: or-ing 31
@@ -122,8 +123,8 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	for (; starts; starts &= starts - 1, ends &= ends - 1) {
 		unsigned from = __builtin_ctzll(starts);
 		unsigned n = __builtin_ctzll(ends) + 1 - from;
-		for (unsigned i = 0; i < n; i += 8)
-			memcpy(out + i, t + from + i, 8);
+		for (unsigned i = 0; i < n; i += 16)
+			memcpy(out + i, t + from + i, 16);
 		out += n;
 	}
 	return out;
