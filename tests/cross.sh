@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the programs for other processors with Debian's cross
 # compilers and runs the whole test suite under qemu-user: aarch64, on
-# NEON and on the plain code, and s390x (big-endian), where the programs
-# have the plain code alone. Each build must hold the implementations named
+# NEON, SWAR and the plain code, and s390x (big-endian), where the programs
+# have SWAR and the plain code. Each build must hold the implementations named
 # for it; then an aarch64 build with the plain code alone (-DCLAUSE_SIMD=none)
 # is built and checked, without running the suite again.
 #
@@ -31,8 +31,8 @@ cross() {
 	fi
 }
 
-cross aarch64 auto "neon none" suite
-cross s390x auto none suite
+cross aarch64 auto "neon swar none" suite
+cross s390x auto "swar none" suite
 cross aarch64 none none
 echo "cross builds under qemu: passed: ${passed[*]:--}; failed: ${failed[*]:--}"
 [ ${#failed[@]} = 0 ]
