@@ -24,21 +24,11 @@
 #include <string.h>
 
 #include "io.h"
+#include "words.h"
 
 int getint_plain();
 int64_t getint64_plain();
 bool copylit_plain();
-
-// The 8 bytes at p as one word, the first byte lowest on every processor.
-inline uint64_t load8(const unsigned char *p)
-{
-	uint64_t w;
-	memcpy(&w, p, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-	w = __builtin_bswap64(w);
-#endif
-	return w;
-}
 
 // The number of decimal digits that start the 8 bytes of x, a word from
 // load8() xor '0' in every byte (8 when all are digits), with no branch on

@@ -10,30 +10,13 @@
 #include <string.h>
 
 #include "../simd.h"
+#include "../words.h"
 
 enum : uint64_t {
 	SWAR_ONES = 0x0101010101010101u,
 	SWAR_LOWS = 0x7f7f7f7f7f7f7f7fu,
 	SWAR_HIGHS = 0x8080808080808080u,
 };
-
-static inline uint64_t swar_load(const unsigned char *p)
-{
-	uint64_t w;
-	memcpy(&w, p, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-	w = __builtin_bswap64(w);
-#endif
-	return w;
-}
-
-static inline void swar_store(unsigned char *p, uint64_t w)
-{
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-	w = __builtin_bswap64(w);
-#endif
-	memcpy(p, &w, 8);
-}
 
 // The high bits of h, which has no others, as 8 bits, byte i to bit i: the
 // multiply moves bit 8i + 7 to bit 56 + i, and no two of its partial
@@ -61,7 +44,7 @@ static inline classes classify(const unsigned char *p)
 
 #pragma GCC unroll 8
 	for (int k = 0; k < 8; k++) {
-		uint64_t w = swar_load(p + 8 * k);
+		uint64_t w = load8(p + 8 * k);
 		uint64_t y = w & SWAR_LOWS;
 		// A digit is a byte whose xor with '0' is below 10.
 		uint64_t x = y ^ ('0' * SWAR_ONES);
@@ -90,7 +73,7 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	uint64_t m = 0, bs = b * SWAR_ONES;
 #pragma GCC unroll 8
 	for (int k = 0; k < 8; k++) {
-		uint64_t x = swar_load(p + 8 * k) ^ bs;
+		uint64_t x = load8(p + 8 * k) ^ bs;
 		m |= swar_bits(((x & SWAR_LOWS) + SWAR_LOWS) | x) << 8 * k;
 	}
 	return ~m;
@@ -102,7 +85,7 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	static constexpr bytemasks bytes;
 	unsigned char t[WINDOW + 16];
 	for (int k = 0; k < 8; k++) {
-		uint64_t w = swar_load(p + 8 * k);
+		uint64_t w = load8(p + 8 * k);
 		// The kept bytes below a space are the blanks 9 to 13: or-ing 31
 		// and adding 1 makes each a space. Only bytes whose low 7 bits are
 		// below 32 take part, so the add carries out of none.
@@ -115,7 +98,7 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 			uint64_t z = bytes.of[(uint8_t)(zr >> 8 * k)];
 			w = (w & ~z) | (z & ('0' * SWAR_ONES));
 		}
-		swar_store(t + 8 * k, w);
+		store8(t + 8 * k, w);
 	}
 	// The i-th run of kept bytes starts at the i-th bit of starts and
 	// ends at the i-th bit of ends.
