@@ -10,7 +10,9 @@
 #endif
 
 #define SIMD_NAME(name, ...) #name,
-#define SIMD_RUNS(name, ...) CLAUSE_SIMD_RUNS_##name,
+#define SIMD_RUNS(name, ...)                                                 \
+	if (i == k++)                                                        \
+		return CLAUSE_SIMD_RUNS_##name;
 
 const char *simdname(int i)
 {
@@ -18,10 +20,13 @@ const char *simdname(int i)
 	return names[i];
 }
 
+// Asks the processor only about implementation i.
 bool simdruns(int i)
 {
-	const bool runs[SIMD_COUNT] = {CLAUSE_SIMDS(SIMD_RUNS) true};
-	return runs[i];
+	int k = 0;
+
+	CLAUSE_SIMDS(SIMD_RUNS)
+	return i == k;	// none, the last
 }
 
 const char *simdasked()
