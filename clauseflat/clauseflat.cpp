@@ -46,8 +46,12 @@ static bool cnfword()
 // The terminating 0 becomes the line end.
 static void copyclause()
 {
-	while (copylit())
-		;
+	bool zero;
+
+	copylits_fast(INT64_MAX, &zero);
+	if (!zero)
+		while (copylit())
+			;
 	putbyte('\n');
 }
 

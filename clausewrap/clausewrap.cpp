@@ -18,8 +18,10 @@ static int64_t getcount()
 // DIMACS and hand a solver a different problem, so it is malformed here.
 static void copyclause(int64_t n)
 {
-	for (int64_t i = 1; i <= n; i++)
-		if (!copylit())
+	bool zero;
+
+	for (int64_t i = copylits_fast(n, &zero); i < n; i++)
+		if (zero || !copylit())
 			badinput();
 	putstr("0\n");
 }

@@ -90,32 +90,66 @@ inline int64_t getint64()
 
 enum { LIT_ZERO = 0, LIT_COPIED = 1, LIT_NOT_TAKEN = -1 };
 
+// The six blanks, for the fast paths: one load and one test a byte.
+struct blanktable {
+	bool of[256];
+	constexpr blanktable() : of()
+	{
+		for (int c = 0; c < 256; c++)
+			of[c] = isspace_(c);
+	}
+};
+inline constexpr blanktable blank;
+
 // A literal in canonical form (an optional "-", no leading zero, at most 9
 // digits, so within range) is its own decimal output: its bytes are copied
 // as they stand, with the space after them. A "+" before the digits is
-// dropped. A 0 (-0, +0) is consumed and nothing is written for it.
-inline int copylit_fast(const unsigned char *&in, unsigned char *&out)
+// dropped. A 0 (-0, +0) is consumed and nothing is written for it. The
+// number must end before limit, the end of the buffer read in, so that the
+// byte after it is known.
+inline int copylit_fast(const unsigned char *&in, unsigned char *&out,
+                        const unsigned char *limit)
 {
 	const unsigned char *p = in;
 
-	while (isspace_(*p))
+	while (blank.of[*p])
 		p++;
+	unsigned sign = *p == '-' || *p == '+';
 	const unsigned char *from = p + (*p == '+');
-	const unsigned char *d = p + (*p == '-' || *p == '+');
-	unsigned n = digitrun8(load8(d) ^ 0x3030303030303030u);
+	const unsigned char *d = p + sign;
+	uint64_t x = load8(d) ^ 0x3030303030303030u;
+	unsigned n = digitrun8(x);
 	if (n == 8)
 		n = isdigit_(d[8]) ? (isdigit_(d[9]) ? 0 : 9) : 8;
 	const unsigned char *end = d + n;
-	if (n == 0 || end >= inend || (*d == '0' && n > 1) ||
-	    out > outbuf + OUTSIZE - 16)
+	bool lead0 = (uint8_t)x == 0;
+	if (n == 0 || end >= limit || (lead0 && n > 1) || out > outbuf + OUTSIZE - 16)
 		return LIT_NOT_TAKEN;
 	in = end;
-	if (*d == '0')
+	if (lead0)
 		return LIT_ZERO;
 	memcpy(out, from, 16);
 	out[end - from] = ' ';
 	out += end - from + 1;
 	return LIT_COPIED;
+}
+
+// Copies literals the fast way while it takes them, at most n, and returns
+// how many; it stops before a literal that it does not take, or after a 0,
+// which it consumes and reports in *zero.
+inline int64_t copylits_fast(int64_t n, bool *zero)
+{
+	const unsigned char *in = inpos, *limit = inend;
+	unsigned char *out = outpos;
+	int64_t i = 0;
+	int r = LIT_COPIED;
+
+	while (i < n && (r = copylit_fast(in, out, limit)) == LIT_COPIED)
+		i++;
+	inpos = in;
+	outpos = out;
+	*zero = r == LIT_ZERO;
+	return i;
 }
 
 // Reads a literal; one that is not 0 is written followed by a space.
@@ -124,7 +158,7 @@ inline bool copylit()
 {
 	const unsigned char *in = inpos;
 	unsigned char *out = outpos;
-	int r = copylit_fast(in, out);
+	int r = copylit_fast(in, out, inend);
 
 	if (r == LIT_NOT_TAKEN)
 		return copylit_plain();

@@ -14,12 +14,12 @@ void putint(int64_t v);	// a literal or a count
 [[noreturn]] void badinput();
 [[noreturn]] void quit(int status);
 
-inline bool isspace_(int c)
+constexpr bool isspace_(int c)
 {
 	return c == ' ' || (unsigned)(c - '\t') <= '\r' - '\t';
 }
 
-inline bool isdigit_(int c)
+constexpr bool isdigit_(int c)
 {
 	return (unsigned)(c - '0') <= 9;
 }
