@@ -7,23 +7,31 @@
 
 #include "../simd.h"
 
+// A byte repeated, built once where the loop starts (see avx2.h).
+static inline __m512i splat(char c)
+{
+	__m512i v = _mm512_set1_epi8(c);
+	__asm__("" : "+v"(v));
+	return v;
+}
+
 static inline uint64_t blanks64(__m512i v)
 {
-	return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')) |
-	       _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('\t')),
-	                              _mm512_set1_epi8('\r' - '\t'));
+	return _mm512_cmpeq_epi8_mask(v, splat(' ')) |
+	       _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, splat('\t')),
+	                              splat('\r' - '\t'));
 }
 
 static inline classes classify(const unsigned char *p)
 {
 	__m512i v = _mm512_loadu_si512(p);
 	classes c;
-	c.digit = _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('0')),
-	                                 _mm512_set1_epi8(9));
+	c.digit = _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, splat('0')),
+	                                 splat(9));
 	c.space = blanks64(v);
-	c.minus = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('-'));
-	c.plus = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('+'));
-	c.zero = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0'));
+	c.minus = _mm512_cmpeq_epi8_mask(v, splat('-'));
+	c.plus = _mm512_cmpeq_epi8_mask(v, splat('+'));
+	c.zero = _mm512_cmpeq_epi8_mask(v, splat('0'));
 	return c;
 }
 
@@ -36,9 +44,9 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
 	__m512i v = _mm512_loadu_si512(p);
-	v = _mm512_max_epu8(v, _mm512_set1_epi8(' '));
-	v = _mm512_mask_mov_epi8(v, nl, _mm512_set1_epi8('\n'));
-	v = _mm512_mask_mov_epi8(v, zr, _mm512_set1_epi8('0'));
+	v = _mm512_max_epu8(v, splat(' '));
+	v = _mm512_mask_mov_epi8(v, nl, splat('\n'));
+	v = _mm512_mask_mov_epi8(v, zr, splat('0'));
 	_mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
 	return out + popcount64(keep);
 }
