@@ -42,13 +42,24 @@ inline unsigned digitrun8(uint64_t x)
 	return other ? __builtin_ctzll(other) >> 3 : 8;
 }
 
+// The six blanks, for the fast paths: one load and one test a byte.
+struct blanktable {
+	bool of[256];
+	constexpr blanktable() : of()
+	{
+		for (int c = 0; c < 256; c++)
+			of[c] = isspace_(c);
+	}
+};
+inline constexpr blanktable blank;
+
 // Up to 9 digits, so that the value cannot overflow. Counts are short, and
 // for them this loop is faster than finding the digits a word at a time.
 inline bool getint_fast(const unsigned char *&in, int *v)
 {
 	const unsigned char *p = in;
 
-	while (isspace_(*p))
+	while (blank.of[*p])
 		p++;
 	bool neg = *p == '-';
 	const unsigned char *d = p + (neg || *p == '+');
@@ -89,17 +100,6 @@ inline int64_t getint64()
 }
 
 enum { LIT_ZERO = 0, LIT_COPIED = 1, LIT_NOT_TAKEN = -1 };
-
-// The six blanks, for the fast paths: one load and one test a byte.
-struct blanktable {
-	bool of[256];
-	constexpr blanktable() : of()
-	{
-		for (int c = 0; c < 256; c++)
-			of[c] = isspace_(c);
-	}
-};
-inline constexpr blanktable blank;
 
 // A literal in canonical form (an optional "-", no leading zero, at most 9
 // digits, so within range) is its own decimal output: its bytes are copied

@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "buffers.h"
 
@@ -53,10 +54,13 @@ inline void putbyte(int c)
 	*outpos++ = (unsigned char)c;
 }
 
+// A short string: the system's own texts.
 inline void putstr(const char *s)
 {
-	while (*s)
-		putbyte(*s++);
+	size_t n = strlen(s);
+	outroom(n);
+	memcpy(outpos, s, n);
+	outpos += n;
 }
 
 #endif
