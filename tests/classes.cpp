@@ -1,7 +1,7 @@
 // classes: checks classify(), equalto() and emit() of every SIMD
 // implementation that the processor runs against their plain definitions:
 // every byte value at every position of a block, and random blocks of the
-// bytes that matter with random masks.
+// bytes that matter with random masks and masks of a few long runs.
 #include <stdio.h>
 #include <string.h>
 
@@ -112,13 +112,28 @@ static uint64_t random64()
 	return state;
 }
 
-static void checkemit(int simd, const unsigned char *p)
+// One to three runs of set bits, of any length and place: the masks of
+// windows that keep whole lines.
+static uint64_t fewruns()
+{
+	uint64_t m = 0;
+	for (int runs = 1 + random64() % 3; runs > 0; runs--) {
+		unsigned from = random64() % WINDOW, n = 1 + random64() % WINDOW;
+		uint64_t run = from + n >= WINDOW ? ~0ull : (1ull << (from + n)) - 1;
+		m |= run & ~((1ull << from) - 1);
+	}
+	return m;
+}
+
+// keep is random bits, or a few runs of them (the bytes of p then all
+// blanks, digits and signs, so that the runs stay whole).
+static void checkemit(int simd, const unsigned char *p, bool runs)
 {
 	// The window code keeps only blanks, digits and signs, and makes line
 	// ends of blanks alone.
 	classes c = plainclassify(p);
 	uint64_t numbers = c.space | c.digit | c.minus | c.plus;
-	uint64_t keep = random64() & numbers, nl = random64() & c.space;
+	uint64_t keep = (runs ? fewruns() : random64()) & numbers, nl = random64() & c.space;
 	uint64_t zr = random64() & random64();
 	if (random64() & 1)
 		zr = 0;
@@ -131,7 +146,9 @@ static void checkemit(int simd, const unsigned char *p)
 
 int main()
 {
+	// The first letters are those of numbers, blanks and signs.
 	static const char alphabet[] = "0123456789 \t\n\v\f\r-+x\x80\xff\x0e:/";
+	const size_t numbers = 18;
 	int passed = 0, failed = 0, skipped = 0;
 
 	for (int simd = 0; simd < SIMD_COUNT - 1; simd++) {
@@ -152,10 +169,12 @@ int main()
 			}
 		}
 		for (int round = 0; round < 200000; round++) {
+			bool runs = round & 1;
+			size_t letters = runs ? numbers : sizeof alphabet - 1;
 			for (int i = 0; i < WINDOW; i++)
-				block[i] = alphabet[random64() % (sizeof alphabet - 1)];
+				block[i] = alphabet[random64() % letters];
 			checkblock(simd, block, block[random64() % WINDOW]);
-			checkemit(simd, block);
+			checkemit(simd, block, runs);
 		}
 		if (failures > before) {
 			failed++;

@@ -1,5 +1,6 @@
-// AVX2: two halves of 32 bytes; each 8 bytes compressed with a shuffle
-// from a table.
+// AVX2: two halves of 32 bytes. The bytes kept are moved a run at a time
+// where there are few runs, else each 8 compressed with a shuffle from a
+// table.
 #ifndef CLAUSE_SIMD_AVX2_H
 #define CLAUSE_SIMD_AVX2_H
 
@@ -80,19 +81,53 @@ static inline unsigned char *pack16(unsigned char *out, __m128i v, unsigned keep
 	return out + popcount64(hi);
 }
 
+// Moves the kept bytes of t, the 64 bytes made, a run at a time: one load
+// and store of 32 bytes for a run of up to 32, two for a longer one.
+static inline unsigned char *copyruns(unsigned char *out, const unsigned char *t,
+                                      uint64_t keep)
+{
+	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);
+	for (; starts; starts &= starts - 1, ends &= ends - 1) {
+		unsigned from = __builtin_ctzll(starts);
+		unsigned n = __builtin_ctzll(ends) + 1 - from;
+		__m256i a = _mm256_loadu_si256((const __m256i *)(t + from));
+		_mm256_storeu_si256((__m256i *)out, a);
+		if (n > 32) {
+			__m256i b = _mm256_loadu_si256((const __m256i *)(t + from + 32));
+			_mm256_storeu_si256((__m256i *)(out + 32), b);
+		}
+		out += n;
+	}
+	return out;
+}
+
+// A window with few runs of kept bytes (a line copied whole but for its
+// count or its 0) moves faster a run at a time; one with many (blanks or
+// signs dropped between short literals) through the shuffles.
+enum { FEWRUNS = 3 };
+
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
+	__m256i v[2];
 	for (int h = 0; h < 2; h++) {
-		__m256i v = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
-		v = _mm256_max_epu8(v, splat(' '));
-		v = _mm256_blendv_epi8(v, splat('\n'), bytesof((uint32_t)(nl >> 32 * h)));
+		v[h] = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
+		v[h] = _mm256_max_epu8(v[h], splat(' '));
+		v[h] = _mm256_blendv_epi8(v[h], splat('\n'), bytesof((uint32_t)(nl >> 32 * h)));
 		if (zr)
-			v = _mm256_blendv_epi8(v, splat('0'),
-			                       bytesof((uint32_t)(zr >> 32 * h)));
+			v[h] = _mm256_blendv_epi8(v[h], splat('0'),
+			                          bytesof((uint32_t)(zr >> 32 * h)));
+	}
+	if (popcount64(keep & ~(keep << 1)) <= FEWRUNS) {
+		alignas(32) unsigned char t[WINDOW + 32];
+		_mm256_store_si256((__m256i *)t, v[0]);
+		_mm256_store_si256((__m256i *)(t + 32), v[1]);
+		return copyruns(out, t, keep);
+	}
+	for (int h = 0; h < 2; h++) {
 		unsigned k = (uint32_t)(keep >> 32 * h);
-		out = pack16(out, _mm256_castsi256_si128(v), k & 0xffff);
-		out = pack16(out, _mm256_extracti128_si256(v, 1), k >> 16);
+		out = pack16(out, _mm256_castsi256_si128(v[h]), k & 0xffff);
+		out = pack16(out, _mm256_extracti128_si256(v[h], 1), k >> 16);
 	}
 	return out;
 }
