@@ -1,6 +1,6 @@
 // SSE2, which every x86-64 has: four pieces of 16 bytes. It has no byte
-// shuffle, so the compress copies each run of bytes to keep in 16-byte
-// steps.
+// shuffle, so the compress copies each run of bytes to keep, 32 bytes in
+// one step and a second for a longer run.
 #ifndef CLAUSE_SIMD_SSE2_H
 #define CLAUSE_SIMD_SSE2_H
 
@@ -59,10 +59,18 @@ static inline __m128i select16(__m128i where, __m128i a, __m128i b)
 	return _mm_or_si128(_mm_and_si128(where, a), _mm_andnot_si128(where, b));
 }
 
+static inline void copy32(unsigned char *to, const unsigned char *from)
+{
+	__m128i a = _mm_loadu_si128((const __m128i *)from);
+	__m128i b = _mm_loadu_si128((const __m128i *)(from + 16));
+	_mm_storeu_si128((__m128i *)to, a);
+	_mm_storeu_si128((__m128i *)(to + 16), b);
+}
+
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
-	unsigned char t[WINDOW + 16];
+	unsigned char t[WINDOW + 32];
 	for (int i = 0; i < 4; i++) {
 		__m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * i));
 		v = _mm_max_epu8(v, _mm_set1_epi8(' '));
@@ -77,9 +85,9 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	for (; starts; starts &= starts - 1, ends &= ends - 1) {
 		unsigned from = __builtin_ctzll(starts);
 		unsigned n = __builtin_ctzll(ends) + 1 - from;
-		for (unsigned i = 0; i < n; i += 16)
-			_mm_storeu_si128((__m128i *)(out + i),
-			                 _mm_loadu_si128((const __m128i *)(t + from + i)));
+		copy32(out, t + from);
+		if (n > 32)
+			copy32(out + 32, t + from + 32);
 		out += n;
 	}
 	return out;

@@ -2,8 +2,8 @@
 // registers, the first byte of each the lowest on either byte order. A
 // byte's class is the high bit of its byte after adds that cannot carry
 // out of a byte, and the eight high bits of a word are gathered with one
-// multiply. The compress copies each run of bytes to keep in 16-byte steps,
-// two words at a time, which measured faster than one.
+// multiply. The compress copies each run of bytes to keep in 32-byte steps,
+// four words at a time, which measured faster than one or two.
 #ifndef CLAUSE_SIMD_SWAR_H
 #define CLAUSE_SIMD_SWAR_H
 
@@ -83,7 +83,7 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
 	static constexpr bytemasks bytes;
-	unsigned char t[WINDOW + 16];
+	unsigned char t[WINDOW + 32];
 	for (int k = 0; k < 8; k++) {
 		uint64_t w = load8(p + 8 * k);
 		// The kept bytes below a space are the blanks 9 to 13: or-ing 31
@@ -106,8 +106,9 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	for (; starts; starts &= starts - 1, ends &= ends - 1) {
 		unsigned from = __builtin_ctzll(starts);
 		unsigned n = __builtin_ctzll(ends) + 1 - from;
-		for (unsigned i = 0; i < n; i += 16)
-			memcpy(out + i, t + from + i, 16);
+		memcpy(out, t + from, 32);
+		if (n > 32)
+			memcpy(out + 32, t + from + 32, 32);
 		out += n;
 	}
 	return out;
