@@ -23,11 +23,15 @@ static inline uint64_t bits32(__m256i m, int half)
 	return (uint64_t)(uint32_t)_mm256_movemask_epi8(m) << (32 * half);
 }
 
+// The blanks: for each low half of a byte the one blank that has it (tab
+// to carriage return are 0x09 to 0x0d, the space 0x20), or 0, which no
+// byte with that low half is. A byte from 0x80 up looks up 0.
 static inline __m256i blanks32(__m256i v)
 {
-	__m256i t = _mm256_sub_epi8(v, splat('\t'));
-	return _mm256_or_si256(_mm256_cmpeq_epi8(v, splat(' ')),
-	                       _mm256_cmpeq_epi8(_mm256_min_epu8(t, splat(4)), t));
+	const __m256i blank = _mm256_setr_epi8(
+		' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0,
+		' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0);
+	return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blank, v), v);
 }
 
 static inline classes classify(const unsigned char *p)
@@ -62,7 +66,8 @@ static inline __m256i bytesof(uint32_t m)
 	const __m256i which = _mm256_setr_epi8(
 		0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
 		2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-	const __m256i bit = _mm256_set1_epi64x((long long)0x8040201008040201u);
+	__m256i bit = _mm256_set1_epi64x((long long)0x8040201008040201u);
+	__asm__("" : "+x"(bit));	// built once, as splat() does
 	__m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32((int)m), which);
 	return _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
 }
