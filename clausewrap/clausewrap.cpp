@@ -53,14 +53,18 @@ int main()
 	bool open = false;
 	while (clauses > 0 || open) {
 		clauses -= copywindows(clauses, left, open);
+		int64_t n;
 		if (open) {
-			copyclause(left);
+			n = left;
 			left = 0;
 			open = false;
 		} else if (clauses > 0) {
-			copyclause(getcount());
+			n = getcount();
 			clauses--;
+		} else {
+			break;
 		}
+		copyclause(n);
 	}
 	outflush();
 	return 0;

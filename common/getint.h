@@ -122,12 +122,16 @@ inline int copylit_fast(const unsigned char *&in, unsigned char *&out,
 	if (n == 8)
 		n = isdigit_(d[8]) ? (isdigit_(d[9]) ? 0 : 9) : 8;
 	const unsigned char *end = d + n;
-	bool lead0 = (uint8_t)x == 0;
-	if (n == 0 || end >= limit || (lead0 && n > 1) || out > outbuf + OUTSIZE - 16)
+	if (n == 0 || end >= limit || out > outbuf + OUTSIZE - 16)
 		return LIT_NOT_TAKEN;
-	in = end;
-	if (lead0)
+	// A first digit 0: the number is 0, or has a leading zero.
+	if ((uint8_t)x == 0) {
+		if (n > 1)
+			return LIT_NOT_TAKEN;
+		in = end;
 		return LIT_ZERO;
+	}
+	in = end;
 	memcpy(out, from, 16);
 	out[end - from] = ' ';
 	out += end - from + 1;
