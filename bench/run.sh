@@ -3,9 +3,10 @@
 #  - a table by input layout and SIMD implementation: each problem
 #    (~100 MB) converted by the filter on each implementation the processor
 #    runs (chosen with CLAUSE_SIMD), as a share of the speed of "wc -l" on
-#    the same file timed in turn with it; then the instructions per input
-#    byte of each under callgrind, for those valgrind runs (on a problem a
-#    tenth the size);
+#    the same file timed in turn with it, after the same share for a bare
+#    read(2) loop (the ceiling: the filters read their input so too); then
+#    the instructions per input byte of each under callgrind, for those
+#    valgrind runs (on a problem a tenth the size);
 #  - the filter beside its peers (the plain stdio version and the awk
 #    one-liners) on the canonical layout;
 #  - peak memory with input through a pipe, for 1 MB and 500 MB.
@@ -133,11 +134,11 @@ by_layout() {
 	local -a peers times
 	printf '\nclause%s by layout: ~100 MB each, best of %s runs, output to /dev/null, speed as a share of wc -l\n' "$p" "$reps"
 	printf '%-22s' layout
-	printf ' %8s' "${simds[@]}"
+	printf ' %8s' "read(2)" "${simds[@]}"
 	printf '   instructions per byte:'
 	printf ' %8s' "${grind_simds[@]}"
 	printf '\n'
-	peers=("wc|wc|-l")
+	peers=("wc|wc|-l" "read|$bin/readloop")
 	for s in "${simds[@]}"; do peers+=("$s|$prog||CLAUSE_SIMD=$s"); done
 	for l in "${layouts[@]}"; do
 		IFS='|' read -r name layout v kf kw <<<"$l"
