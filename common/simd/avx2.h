@@ -124,6 +124,13 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 			                          bytesof((uint32_t)(zr >> 32 * h)));
 	}
 	if (popcount64(keep & ~(keep << 1)) <= FEWRUNS) {
+		// Every byte from the first on kept, as in a window of whole
+		// lines whose counts become their 0s: nothing to compress.
+		if ((keep & (keep + 1)) == 0) {
+			_mm256_storeu_si256((__m256i *)out, v[0]);
+			_mm256_storeu_si256((__m256i *)(out + 32), v[1]);
+			return out + popcount64(keep);
+		}
 		alignas(32) unsigned char t[WINDOW + 32];
 		_mm256_store_si256((__m256i *)t, v[0]);
 		_mm256_store_si256((__m256i *)(t + 32), v[1]);
