@@ -15,11 +15,13 @@ static inline __m512i splat(char c)
 	return v;
 }
 
+// The blanks, with one table lookup as in avx2.h.
 static inline uint64_t blanks64(__m512i v)
 {
-	return _mm512_cmpeq_epi8_mask(v, splat(' ')) |
-	       _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, splat('\t')),
-	                              splat('\r' - '\t'));
+	// In every 16 bytes; the masked form, since GCC 12 warns of the other.
+	const __m512i blank = _mm512_maskz_broadcast_i32x4(0xffff, _mm_setr_epi8(
+		' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0));
+	return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(blank, v), v);
 }
 
 static inline classes classify(const unsigned char *p)
