@@ -1,6 +1,5 @@
-// AVX2: two halves of 32 bytes. The bytes kept are moved a run at a time
-// where there are few runs, else each 8 compressed with a shuffle from a
-// table.
+// AVX2: two halves of 32 bytes. The bytes kept are copied where they are
+// one or two runs, else each 8 compressed with a shuffle from a table.
 #ifndef CLAUSE_SIMD_AVX2_H
 #define CLAUSE_SIMD_AVX2_H
 
@@ -86,30 +85,27 @@ static inline unsigned char *pack16(unsigned char *out, __m128i v, unsigned keep
 	return out + popcount64(hi);
 }
 
-// Moves the kept bytes of t, the 64 bytes made, a run at a time: one load
-// and store of 32 bytes for a run of up to 32, two for a longer one.
-static inline unsigned char *copyruns(unsigned char *out, const unsigned char *t,
-                                      uint64_t keep)
+static inline void copy64(unsigned char *to, const unsigned char *from)
 {
-	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);
-	for (; starts; starts &= starts - 1, ends &= ends - 1) {
-		unsigned from = __builtin_ctzll(starts);
-		unsigned n = __builtin_ctzll(ends) + 1 - from;
-		__m256i a = _mm256_loadu_si256((const __m256i *)(t + from));
-		_mm256_storeu_si256((__m256i *)out, a);
-		if (n > 32) {
-			__m256i b = _mm256_loadu_si256((const __m256i *)(t + from + 32));
-			_mm256_storeu_si256((__m256i *)(out + 32), b);
-		}
-		out += n;
-	}
-	return out;
+	__m256i a = _mm256_loadu_si256((const __m256i *)from);
+	__m256i b = _mm256_loadu_si256((const __m256i *)(from + 32));
+	_mm256_storeu_si256((__m256i *)to, a);
+	_mm256_storeu_si256((__m256i *)(to + 32), b);
 }
 
-// A window with few runs of kept bytes (a line copied whole but for its
-// count or its 0) moves faster a run at a time; one with many (blanks or
-// signs dropped between short literals) through the shuffles.
-enum { FEWRUNS = 3 };
+// Moves the kept bytes of t, the 64 bytes made, where they are at most two
+// runs, with no branch on how many or how long: each run is copied 64
+// bytes long, the second behind the first. A second run that is not there
+// starts at 64 (tzcnt of 0), so its copy is of bytes past the end.
+static inline unsigned char *copytworuns(unsigned char *out, const unsigned char *t,
+                                         uint64_t keep)
+{
+	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);
+	unsigned from = (unsigned)_tzcnt_u64(starts);
+	copy64(out, t + from);
+	copy64(out + _tzcnt_u64(ends) + 1 - from, t + _tzcnt_u64(starts & (starts - 1)));
+	return out + popcount64(keep);
+}
 
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
@@ -123,18 +119,21 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 			v[h] = _mm256_blendv_epi8(v[h], splat('0'),
 			                          bytesof((uint32_t)(zr >> 32 * h)));
 	}
-	if (popcount64(keep & ~(keep << 1)) <= FEWRUNS) {
+	// One or two runs of kept bytes (a line copied whole but for its count
+	// or its 0) are copied; more (blanks or signs dropped between short
+	// literals) go through the shuffles.
+	if (popcount64(keep & ~(keep << 1)) <= 2) {
 		// Every byte from the first on kept, as in a window of whole
-		// lines whose counts become their 0s: nothing to compress.
+		// lines whose counts become their 0s: nothing to move.
 		if ((keep & (keep + 1)) == 0) {
 			_mm256_storeu_si256((__m256i *)out, v[0]);
 			_mm256_storeu_si256((__m256i *)(out + 32), v[1]);
 			return out + popcount64(keep);
 		}
-		alignas(32) unsigned char t[WINDOW + 32];
+		alignas(32) unsigned char t[2 * WINDOW];
 		_mm256_store_si256((__m256i *)t, v[0]);
 		_mm256_store_si256((__m256i *)(t + 32), v[1]);
-		return copyruns(out, t, keep);
+		return copytworuns(out, t, keep);
 	}
 	for (int h = 0; h < 2; h++) {
 		unsigned k = (uint32_t)(keep >> 32 * h);
