@@ -42,13 +42,15 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8((char)b));
 }
 
+// The constants here are left to the compiler: built once, as in classify(),
+// they made clauseflat's window loop slower.
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
 	__m512i v = _mm512_loadu_si512(p);
-	v = _mm512_max_epu8(v, splat(' '));
-	v = _mm512_mask_mov_epi8(v, nl, splat('\n'));
-	v = _mm512_mask_mov_epi8(v, zr, splat('0'));
+	v = _mm512_max_epu8(v, _mm512_set1_epi8(' '));
+	v = _mm512_mask_mov_epi8(v, nl, _mm512_set1_epi8('\n'));
+	v = _mm512_mask_mov_epi8(v, zr, _mm512_set1_epi8('0'));
 	_mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
 	return out + popcount64(keep);
 }
