@@ -43,15 +43,15 @@ static bool cnfword()
 	return c == EOF || isspace_(c);
 }
 
-// The terminating 0 becomes the line end.
+// The terminating 0 becomes the line end. A literal that the fast loop
+// does not take is read the plain way, and the fast loop goes on after it.
 static void copyclause()
 {
 	bool zero;
 
-	copylits_fast(INT64_MAX, &zero);
-	if (!zero)
-		while (copylit())
-			;
+	do
+		copylits_fast(INT64_MAX, &zero);
+	while (!zero && copylit_plain());
 	putbyte('\n');
 }
 

@@ -20,9 +20,16 @@ static void copyclause(int64_t n)
 {
 	bool zero;
 
-	for (int64_t i = copylits_fast(n, &zero); i < n; i++)
-		if (zero || !copylit())
+	// A literal that the fast loop does not take is read the plain way,
+	// and the fast loop goes on after it.
+	int64_t i = copylits_fast(n, &zero);
+	while (!zero && i < n) {
+		if (!copylit_plain())
 			badinput();
+		i += 1 + copylits_fast(n - i - 1, &zero);
+	}
+	if (zero)
+		badinput();
 	putstr("0\n");
 }
 

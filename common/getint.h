@@ -5,18 +5,19 @@
 // "Bad input" when no number stands there or its value does not fit in 32
 // bits. getint64() reads a count the same way, within 64 bits: problems
 // may have more than 2^31 clauses, but no solver holds a variable past 32
-// bits. copylit() reads a literal like getint() and copies it to the output.
+// bits. copylits_fast() copies the literals of a clause while they are
+// canonical, and copylit_plain() reads any one literal like getint() and
+// copies it to the output.
 //
-// Each has a fast path for the common case, a short number lying wholly in
-// the input buffer, and falls back to the plain byte-at-a-time path for
-// everything else: a number cut by the end of the buffer, the end of input,
-// numbers of ten digits or more, a literal with leading zeros, and
-// malformed input.
+// Each reader has a fast path for the common case, a short number lying
+// wholly in the input buffer, and falls back to the plain byte-at-a-time
+// path for everything else: a number cut by the end of the buffer, the end
+// of input, numbers of ten digits or more, a literal with leading zeros,
+// and malformed input.
 // The fast paths work on local copies of inpos and outpos (in, out), which
 // the compiler can keep in registers because no store through the buffers
-// can reach them; getint() and copylit() write them back when the number
-// is taken. A fast path that returns "not taken" has consumed and written
-// nothing.
+// can reach them, and write them back when the numbers are taken. A fast
+// path that returns "not taken" has consumed and written nothing.
 #ifndef CLAUSE_GETINT_H
 #define CLAUSE_GETINT_H
 
@@ -114,7 +115,7 @@ inline int copylit_fast(const unsigned char *&in, unsigned char *&out,
 
 	while (blank.of[*p])
 		p++;
-	unsigned sign = *p == '-' || *p == '+';
+	bool sign = *p == '-' || *p == '+';
 	const unsigned char *from = p + (*p == '+');
 	const unsigned char *d = p + sign;
 	uint64_t x = load8(d) ^ 0x3030303030303030u;
@@ -139,8 +140,9 @@ inline int copylit_fast(const unsigned char *&in, unsigned char *&out,
 }
 
 // Copies literals the fast way while it takes them, at most n, and returns
-// how many; it stops before a literal that it does not take, or after a 0,
-// which it consumes and reports in *zero.
+// how many; it stops before a literal that it does not take (for
+// copylit_plain() to read), or after a 0, which it consumes and reports in
+// *zero.
 inline int64_t copylits_fast(int64_t n, bool *zero)
 {
 	const unsigned char *in = inpos, *limit = inend;
@@ -154,21 +156,6 @@ inline int64_t copylits_fast(int64_t n, bool *zero)
 	outpos = out;
 	*zero = r == LIT_ZERO;
 	return i;
-}
-
-// Reads a literal; one that is not 0 is written followed by a space.
-// Returns whether it was not 0.
-inline bool copylit()
-{
-	const unsigned char *in = inpos;
-	unsigned char *out = outpos;
-	int r = copylit_fast(in, out, inend);
-
-	if (r == LIT_NOT_TAKEN)
-		return copylit_plain();
-	inpos = in;
-	outpos = out;
-	return r == LIT_COPIED;
 }
 
 #endif
