@@ -67,15 +67,8 @@ struct periods {
 // every (k + 1)-th number.
 static inline uint64_t guesscounts(uint64_t starts, int left, const guess *g)
 {
-#ifdef __BMI2__
 	static constexpr periods period;
-	return _pdep_u64(g->k < 64 ? period.of[g->k] << left : 1ull << left, starts);
-#else
-	(void)starts;
-	(void)left;
-	(void)g;
-	return 0;
-#endif
+	return deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, starts);
 }
 
 // Finds the literal counts among the numbers of the window, which starts
@@ -92,7 +85,7 @@ static inline int findcounts(const unsigned char *p, window *w, int64_t max,
 	uint64_t rest = w->starts;
 	int more = popcount64(rest), n = 0, k;
 
-	if (left < more && g->k >= 0) {
+	if (fast_deposit && left < more && g->k >= 0) {
 		uint64_t all = guesscounts(rest, left, g);
 		n = popcount64(all);
 		if (all && n <= max && samecounts(p, w, all, g)) {

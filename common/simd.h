@@ -13,6 +13,16 @@
 //    no other kept byte is below a space, a blank becomes a space as the
 //    larger of itself and a space.
 //
+// and the bit helpers that window.h uses, each from the header of the
+// instruction-set feature it takes (bits/bmi2.h, bits/popcnt.h) or of its
+// plain stand-in (bits/bmi2-plain.h, bits/popcnt-plain.h):
+//
+//  - popcount64(x): the set bits of x;
+//  - below(n): the bits below bit n, for n from 0 to 64;
+//  - dropbits(x, n): x without its n lowest set bits;
+//  - deposit(x, mask): the low bits of x placed at the set bits of mask,
+//    and fast_deposit, whether it is cheap enough to try on every window.
+//
 // Everything has internal linkage: the same names are compiled once for
 // each implementation, with its own options.
 #ifndef CLAUSE_SIMD_H
@@ -30,18 +40,6 @@ struct classes {
 	uint64_t plus;
 	uint64_t zero;	// the digit 0
 };
-
-static inline int popcount64(uint64_t x)
-{
-#if defined(__POPCNT__) || defined(__aarch64__)
-	return __builtin_popcountll(x);
-#else
-	x -= (x >> 1) & 0x5555555555555555u;
-	x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-	x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-	return (int)((x * 0x0101010101010101u) >> 56);
-#endif
-}
 
 // For each 8-bit mask: its bits as bytes, 0xff where a bit is set.
 struct bytemasks {

@@ -23,9 +23,6 @@
 #define CLAUSE_WINDOW_H
 
 #include <stdint.h>
-#ifdef __BMI2__
-#include <immintrin.h>
-#endif
 
 #include "buffers.h"
 #include "simd.h"
@@ -40,30 +37,6 @@ struct window {
 	uint64_t starts;	// the first byte of each number, its sign if any
 	uint64_t zeros;	// the digit of each number 0, -0 and +0
 };
-
-// x without its n lowest set bits, for n < popcount64(x).
-static inline uint64_t dropbits(uint64_t x, int n)
-{
-#ifdef __BMI2__
-	return x & -_pdep_u64(1ull << n, x);
-#else
-	for (; n > 0 && x; n--)
-		x &= x - 1;
-	return x;
-#endif
-}
-
-// The bits below bit n, for n from 0 to 64.
-static inline uint64_t below(unsigned n)
-{
-#ifdef __BMI2__
-	return _bzhi_u64(~0ull, n);
-#else
-	// Without a branch: one on n == 64 is mispredicted whenever a window
-	// ends in a blank, which is often.
-	return ((1ull << (n & 63)) - 1) | -(uint64_t)(n >> 6);
-#endif
-}
 
 // Shortens the window to its first n bytes; n is a number's first byte or
 // follows a blank, so every number left in the window is still whole.

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "../bits/bmi2.h"
+#include "../bits/popcnt.h"
 #include "../simd.h"
 
 // A byte repeated, built once where the loop starts (see avx2.h).

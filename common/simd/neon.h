@@ -6,6 +6,8 @@
 
 #include <arm_neon.h>
 
+#include "../bits/bmi2-plain.h"
+#include "../bits/popcnt.h"
 #include "../simd.h"
 
 static inline uint64_t bits64(uint8x16_t m0, uint8x16_t m1, uint8x16_t m2, uint8x16_t m3)

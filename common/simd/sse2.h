@@ -6,6 +6,8 @@
 
 #include <emmintrin.h>
 
+#include "../bits/bmi2-plain.h"
+#include "../bits/popcnt-plain.h"
 #include "../simd.h"
 
 static inline uint64_t bits16(__m128i m, int i)

@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include "../bits/bmi2-plain.h"
+#include "../bits/popcnt-plain.h"
 #include "../simd.h"
 #include "../words.h"
 
