@@ -6,6 +6,7 @@
 #include "getint.h"
 #include "io.h"
 #include "dispatch.h"
+#include "state.h"
 
 // Lines before the problem line are skipped whole, whatever they hold; only
 // a lower-case "p" as the first byte of a line starts the problem line.
@@ -43,27 +44,30 @@ static bool cnfword()
 	return c == EOF || isspace_(c);
 }
 
-// The terminating 0 becomes the line end. A literal that the fast loop
-// does not take is read the plain way, and the fast loop goes on after it.
-static void copyclause()
+// The plain step: the rest of the clause at s.in, whole or begun by the
+// windows, up to its 0, which becomes the line end. A literal that the
+// fast loop does not take is read the plain way, and the fast loop goes on
+// after it.
+static flatstate copyclause(flatstate s)
 {
-	bool zero;
+	litrun r;
 
+	inpos = s.in;
+	outpos = s.out;
 	do
-		copylits_fast(INT64_MAX, &zero);
-	while (!zero && copylit_plain());
+		r = copylits_fast(INT64_MAX);
+	while (!r.zero && !copylit_plain().zero);
 	putbyte('\n');
+	s.in = inpos;
+	s.out = outpos;
+	s.clauses--;
+	return s;
 }
 
-// The window code of each SIMD implementation (windows.cpp), and the
-// plain code's, which takes nothing and leaves it all to the loop below.
-typedef int64_t windows(int64_t max);
-static int64_t nowindows(int64_t)
-{
-	return 0;
-}
-
-SIMD_TABLE(bysimd, windows, copywindows, nowindows);
+// The window code of each SIMD implementation (windows.cpp); the plain
+// code has none, and leaves it all to the plain step.
+typedef flatstate windows(flatstate s);
+SIMD_TABLE(bysimd, windows, copywindows, nullptr);
 
 int main(int argc, char **argv)
 {
@@ -76,13 +80,15 @@ int main(int argc, char **argv)
 	int64_t clauses = getint64();
 	if (clauses < 0)
 		badinput();
-	while (clauses > 0) {
-		clauses -= copywindows(clauses);
-		if (clauses > 0) {
-			copyclause();
-			clauses--;
-		}
+	flatstate s = {inpos, outpos, clauses};
+	for (;;) {
+		if (copywindows)
+			s = copywindows(s);
+		if (s.clauses == 0)
+			break;
+		s = copyclause(s);
 	}
+	outpos = s.out;
 	if (argc < 2 || strcmp(argv[1], "-n") != 0)
 		putstr("%\n0\n");
 	outflush();

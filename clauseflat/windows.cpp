@@ -3,36 +3,31 @@
 // namespace.
 #include CLAUSE_SIMD_HEADER
 #include "window.h"
+#include "state.h"
 
 namespace CLAUSE_SIMD_NAME {
 
-// Converts the clauses at the read position a window at a time, while the
-// windows take them, and returns how many clauses it ended, at most max;
-// it may stop inside a clause, which the plain path then finishes. In a
-// window every number is copied with the first blank after it, except that
-// a 0 (-0, +0) goes and its blank becomes the line end; a "+" goes, and so
-// do all other blanks.
-int64_t copywindows(int64_t max)
+// Converts the clauses at s.in a window at a time, while the windows take
+// them; it may stop inside a clause, which the plain step then finishes.
+// In a window every number is copied with the first blank after it, except
+// that a 0 (-0, +0) goes and its blank becomes the line end; a "+" goes,
+// and so do all other blanks.
+flatstate copywindows(flatstate s)
 {
-	const unsigned char *in = inpos;
-	unsigned char *out = outpos;
-	int64_t done = 0;
 	window w;
 
-	while (done < max && window_ready(in, out, true) &&
-	       window_open(classify(in), &w)) {
+	while (s.clauses > 0 && window_prepare(s.in, s.out, true) &&
+	       window_open(classify(s.in), &w)) {
 		// Nothing after the last clause's 0 and its blank is taken.
-		if (popcount64(w.zeros) >= max - done)
-			window_cut(&w, nthbit(w.zeros, (int)(max - done)) + 2);
-		uint64_t keep = (w.digit & ~w.zeros) | (w.minus & ~(w.zeros >> 1)) |
+		if (popcount64(w.zeronums) >= s.clauses)
+			window_cut(&w, nthbit(w.zeronums, (int)s.clauses) + 2);
+		uint64_t keep = (w.digit & ~w.zeronums) | (w.minus & ~(w.zeronums >> 1)) |
 		                window_endblanks(&w);
-		out = emit(out, in, keep & w.take, w.zeros << 1, 0);
-		in += w.end;
-		done += popcount64(w.zeros);
+		s.out = emit(s.out, s.in, keep & w.take, w.zeronums << 1, 0);
+		s.in += w.end;
+		s.clauses -= popcount64(w.zeronums);
 	}
-	inpos = in;
-	outpos = out;
-	return done;
+	return s;
 }
 
 }

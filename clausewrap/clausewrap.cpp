@@ -5,6 +5,7 @@
 #include "getint.h"
 #include "io.h"
 #include "dispatch.h"
+#include "state.h"
 
 static int64_t getcount()
 {
@@ -14,34 +15,39 @@ static int64_t getcount()
 	return n;
 }
 
-// Copies n literals and "0\n". A literal of 0 would end the clause early in
-// DIMACS and hand a solver a different problem, so it is malformed here.
-static void copyclause(int64_t n)
+// The plain step: the rest of the open clause, or the next clause whole,
+// its literals and "0\n". A literal that the fast loop does not take is
+// read the plain way, and the fast loop goes on after it. A literal of 0
+// would end the clause early in DIMACS and hand a solver a different
+// problem, so it is malformed here.
+static wrapstate copyclause(wrapstate s)
 {
-	bool zero;
-
-	// A literal that the fast loop does not take is read the plain way,
-	// and the fast loop goes on after it.
-	int64_t i = copylits_fast(n, &zero);
-	while (!zero && i < n) {
-		if (!copylit_plain())
-			badinput();
-		i += 1 + copylits_fast(n - i - 1, &zero);
+	inpos = s.in;
+	outpos = s.out;
+	// The count in a local: the compiler keeps it in a register, where a
+	// store to the output might change s.
+	int64_t n = s.left;
+	if (!s.open) {
+		n = getcount();
+		s.clauses--;
 	}
-	if (zero)
+	litrun r = copylits_fast(n);
+	while (!r.zero && r.copied < n) {
+		n -= r.copied;
+		if (copylit_plain().zero)
+			badinput();
+		r = copylits_fast(--n);
+	}
+	if (r.zero)
 		badinput();
 	putstr("0\n");
+	return {inpos, outpos, s.clauses, 0, false};
 }
 
-// The window code of each SIMD implementation (windows.cpp), and the
-// plain code's, which takes nothing and leaves it all to the loop below.
-typedef int64_t windows(int64_t max, int &left, bool &open);
-static int64_t nowindows(int64_t, int &, bool &)
-{
-	return 0;
-}
-
-SIMD_TABLE(bysimd, windows, copywindows, nowindows);
+// The window code of each SIMD implementation (windows.cpp); the plain
+// code has none, and leaves it all to the plain step.
+typedef wrapstate windows(wrapstate s);
+SIMD_TABLE(bysimd, windows, copywindows, nullptr);
 
 int main()
 {
@@ -54,25 +60,15 @@ int main()
 	putbyte(' ');
 	putint(clauses);
 	putbyte('\n');
-	// The windows may stop inside a clause they began (open), with left
-	// of its literals still to come; the plain path finishes it.
-	int left = 0;
-	bool open = false;
-	while (clauses > 0 || open) {
-		clauses -= copywindows(clauses, left, open);
-		int64_t n;
-		if (open) {
-			n = left;
-			left = 0;
-			open = false;
-		} else if (clauses > 0) {
-			n = getcount();
-			clauses--;
-		} else {
+	wrapstate s = {inpos, outpos, clauses, 0, false};
+	for (;;) {
+		if (copywindows)
+			s = copywindows(s);
+		if (!s.open && s.clauses == 0)
 			break;
-		}
-		copyclause(n);
+		s = copyclause(s);
 	}
+	outpos = s.out;
 	outflush();
 	return 0;
 }

@@ -3,6 +3,7 @@
 // namespace.
 #include CLAUSE_SIMD_HEADER
 #include "window.h"
+#include "state.h"
 
 namespace CLAUSE_SIMD_NAME {
 
@@ -22,8 +23,8 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 	return true;
 }
 
-// The literal count that all clauses so far have had, if it has at most
-// three digits (k is -1 otherwise): the next windows guess that it stays.
+// The last literal count read, if it has at most three digits (k is -1
+// otherwise): the next windows guess that every clause has as many.
 struct guess {
 	int k;
 	unsigned len;
@@ -71,97 +72,89 @@ static inline uint64_t guesscounts(uint64_t starts, int left, const guess *g)
 	return deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, starts);
 }
 
+// The literal counts of a window: the first byte of each (at), how many
+// (n), and the literals still to come of the open clause after the window
+// (left).
+struct counts {
+	uint64_t at;
+	int n;
+	int left;
+};
+
 // Finds the literal counts among the numbers of the window, which starts
-// with the left literals still to come of the open clause: each count says
-// how many literals follow it. Returns how many counts it found, at most
-// max, with their first bytes in *counts, and cuts the window before a
-// count it does not read. Where the clauses start depends on the counts'
-// values: first it tries the guess that every count is the same as the
-// last one, as in problems whose clauses all have the same length, which
-// takes no step per clause; else it goes from count to count.
-static inline int findcounts(const unsigned char *p, window *w, int64_t max,
-                             int &left, uint64_t *counts, guess *g)
+// with left literals still to come of the open clause: each count says
+// how many literals follow it. It finds at most max, and cuts the window
+// before a count it does not read. Where the clauses start depends on the
+// counts' values: first it tries the guess that every count is the same as
+// the last one, as in problems whose clauses all have the same length,
+// which takes no step per clause; else it goes from count to count.
+static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
+                                int left, guess *g)
 {
 	uint64_t rest = w->starts;
-	int more = popcount64(rest), n = 0, k;
+	int numbers = popcount64(rest), k;
+	counts found = {0, 0, left};
 
-	if (fast_deposit && left < more && g->k >= 0) {
+	if (fast_deposit && left < numbers && g->k >= 0) {
 		uint64_t all = guesscounts(rest, left, g);
-		n = popcount64(all);
+		int n = popcount64(all);
 		if (all && n <= max && samecounts(p, w, all, g)) {
 			uint64_t after = rest & ~below(64 - __builtin_clzll(all));
-			left = g->k - popcount64(after);
-			*counts = all;
-			return n;
+			return {all, n, g->k - popcount64(after)};
 		}
-		n = 0;
 	}
-	*counts = 0;
-	while (left < more) {
-		rest = dropbits(rest, left);
-		more -= left + 1;
+	while (found.left < numbers) {
+		rest = dropbits(rest, found.left);
+		numbers -= found.left + 1;
 		unsigned c = __builtin_ctzll(rest);
-		if (n == max || !countat(p, w, c, &k)) {
-			left = 0;
+		if (found.n == max || !countat(p, w, c, &k)) {
+			found.left = 0;
 			window_cut(w, c);
-			return n;
+			return found;
 		}
 		setguess(g, k);
-		*counts |= 1ull << c;
+		found.at |= 1ull << c;
 		rest &= rest - 1;
-		left = k;
-		n++;
+		found.left = k;
+		found.n++;
 	}
-	left -= more;
-	return n;
+	found.left -= numbers;
+	return found;
 }
 
-// Converts the clauses at the read position a window at a time, while the
-// windows take them, and returns how many literal counts it read, at most
-// max. left is the number of literals still to come of the open clause
-// (open is true when a clause has been started whose "0\n" is not written
-// yet); both are carried from window to window and back to the plain path.
+// Converts the clauses at s.in a window at a time, while the windows take
+// them; it may stop inside a clause, which the plain step then finishes.
 // In a window the literals are copied, each with the first blank after it,
 // and every literal count that follows a clause becomes that clause's
 // "0\n": its first byte the "0", its blank the line end, the rest dropped.
 // A literal count that follows no open clause is dropped whole.
-int64_t copywindows(int64_t max, int &left, bool &open)
+wrapstate copywindows(wrapstate s)
 {
-	const unsigned char *in = inpos;
-	unsigned char *out = outpos;
-	int64_t done = 0;
-	int toread = left;
-	bool inclause = open;
 	window w;
 	guess g = {-1, 0, {0, 0, 0}};
 
+	// Only the windows open a clause, with a count of at most nine digits.
+	assert(s.left <= 999999999);
 	// Another number is read after the windows while a clause has
 	// literals to come or another clause is counted.
-	while (window_ready(in, out, toread > 0 || done < max) &&
-	       window_open(classify(in), &w)) {
-		// What is left of the clause if this window is taken.
-		int after = toread;
-		uint64_t counts;
-		int n = findcounts(in, &w, max - done, after, &counts, &g);
-		uint64_t countbytes = window_numbers(&w, counts);
-		// A literal 0 is left to the plain path, which reports it.
-		if (w.end == 0 || (w.zeros & ~countbytes))
+	while (window_prepare(s.in, s.out, s.left > 0 || s.clauses > 0) &&
+	       window_open(classify(s.in), &w)) {
+		counts c = findcounts(s.in, &w, s.clauses, (int)s.left, &g);
+		uint64_t countbytes = window_numbers(&w, c.at);
+		// A literal 0 is left to the plain step, which reports it.
+		if (w.end == 0 || (w.zeronums & ~countbytes))
 			break;
-		uint64_t closing = inclause ? counts : counts & (counts - 1);
+		uint64_t closing = s.open ? c.at : c.at & (c.at - 1);
 		uint64_t lineends = window_numbers(&w, closing) & w.space;
 		uint64_t keep = ((w.digit | w.minus | window_endblanks(&w)) & ~countbytes) |
 		                closing | lineends;
-		out = emit(out, in, keep & w.take, lineends, closing);
-		in += w.end;
-		toread = after;
-		inclause = inclause || counts;
-		done += n;
+		s.out = emit(s.out, s.in, keep & w.take, lineends, closing);
+		s.in += w.end;
+		s.left = c.left;
+		s.open = s.open || c.at;
+		s.clauses -= c.n;
 	}
-	inpos = in;
-	outpos = out;
-	left = toread;
-	open = inclause;
-	return done;
+	return s;
 }
 
 }

@@ -45,12 +45,12 @@ int64_t getint64_plain()
 	return getnumber(INT64_MAX);
 }
 
-bool copylit_plain()
+litrun copylit_plain()
 {
 	int lit = getint_plain();
 	if (lit == 0)
-		return false;
+		return {0, true};
 	putint(lit);
 	putbyte(' ');
-	return true;
+	return {1, false};
 }

@@ -7,17 +7,19 @@
 // may have more than 2^31 clauses, but no solver holds a variable past 32
 // bits. copylits_fast() copies the literals of a clause while they are
 // canonical, and copylit_plain() reads any one literal like getint() and
-// copies it to the output.
+// copies it to the output; both say how they ended in a litrun.
 //
 // Each reader has a fast path for the common case, a short number lying
 // wholly in the input buffer, and falls back to the plain byte-at-a-time
 // path for everything else: a number cut by the end of the buffer, the end
 // of input, numbers of ten digits or more, a literal with leading zeros,
 // and malformed input.
-// The fast paths work on local copies of inpos and outpos (in, out), which
-// the compiler can keep in registers because no store through the buffers
-// can reach them, and write them back when the numbers are taken. A fast
-// path that returns "not taken" has consumed and written nothing.
+// The fast paths work on local copies of inpos and outpos (in, out): a
+// store through the output buffer may alias the globals, so the compiler
+// would load and store them around every byte, but not a local whose
+// address is not taken, which stays in a register. They are written back
+// when the numbers are taken. A fast path that returns "not taken" has
+// consumed and written nothing.
 #ifndef CLAUSE_GETINT_H
 #define CLAUSE_GETINT_H
 
@@ -27,9 +29,17 @@
 #include "io.h"
 #include "words.h"
 
+// How a run of literals ended: after copied literals, either at a 0,
+// which is consumed and not written (zero), or before a literal that the
+// run did not take, or after as many as it was asked for.
+struct litrun {
+	int64_t copied;
+	bool zero;
+};
+
 int getint_plain();
 int64_t getint64_plain();
-bool copylit_plain();
+litrun copylit_plain();
 
 // The number of decimal digits that start the 8 bytes of x, a word from
 // load8() xor '0' in every byte (8 when all are digits), with no branch on
@@ -54,9 +64,10 @@ struct blanktable {
 };
 inline constexpr blanktable blank;
 
-// Up to 9 digits, so that the value cannot overflow. Counts are short, and
-// for them this loop is faster than finding the digits a word at a time.
-inline bool getint_fast(const unsigned char *&in, int *v)
+// A number of up to 9 digits at in, so that the value cannot overflow;
+// in moves past it. Counts are short, and for them this loop is faster
+// than finding the digits a word at a time.
+inline bool getint_at(const unsigned char *&in, int *v)
 {
 	const unsigned char *p = in;
 
@@ -76,12 +87,12 @@ inline bool getint_fast(const unsigned char *&in, int *v)
 	return true;
 }
 
-// Takes a number of up to 9 digits the fast way, if one stands there.
-inline bool getint_short(int *v)
+// Takes a number of up to 9 digits at inpos, if one stands there.
+inline bool getint_fast(int *v)
 {
 	const unsigned char *in = inpos;
 
-	if (!getint_fast(in, v))
+	if (!getint_at(in, v))
 		return false;
 	inpos = in;
 	return true;
@@ -90,14 +101,14 @@ inline bool getint_short(int *v)
 inline int getint()
 {
 	int v;
-	return getint_short(&v) ? v : getint_plain();
+	return getint_fast(&v) ? v : getint_plain();
 }
 
 // A count of 10 digits or more is rare, and read the plain way.
 inline int64_t getint64()
 {
 	int v;
-	return getint_short(&v) ? v : getint64_plain();
+	return getint_fast(&v) ? v : getint64_plain();
 }
 
 enum { LIT_ZERO = 0, LIT_COPIED = 1, LIT_NOT_TAKEN = -1 };
@@ -107,8 +118,9 @@ enum { LIT_ZERO = 0, LIT_COPIED = 1, LIT_NOT_TAKEN = -1 };
 // as they stand, with the space after them. A "+" before the digits is
 // dropped. A 0 (-0, +0) is consumed and nothing is written for it. The
 // number must end before limit, the end of the buffer read in, so that the
-// byte after it is known.
-inline int copylit_fast(const unsigned char *&in, unsigned char *&out,
+// byte after it is known. in and out move past what it takes.
+static_assert((int)SLACK >= 16, "copylit_at() loads 16 bytes from a number's start");
+inline int copylit_at(const unsigned char *&in, unsigned char *&out,
                         const unsigned char *limit)
 {
 	const unsigned char *p = in;
@@ -139,23 +151,21 @@ inline int copylit_fast(const unsigned char *&in, unsigned char *&out,
 	return LIT_COPIED;
 }
 
-// Copies literals the fast way while it takes them, at most n, and returns
-// how many; it stops before a literal that it does not take (for
-// copylit_plain() to read), or after a 0, which it consumes and reports in
-// *zero.
-inline int64_t copylits_fast(int64_t n, bool *zero)
+// Copies literals at inpos the fast way while it takes them, at most n; it
+// stops before a literal that it does not take (for copylit_plain() to
+// read), or after a 0.
+inline litrun copylits_fast(int64_t n)
 {
 	const unsigned char *in = inpos, *limit = inend;
 	unsigned char *out = outpos;
 	int64_t i = 0;
 	int r = LIT_COPIED;
 
-	while (i < n && (r = copylit_fast(in, out, limit)) == LIT_COPIED)
+	while (i < n && (r = copylit_at(in, out, limit)) == LIT_COPIED)
 		i++;
 	inpos = in;
 	outpos = out;
-	*zero = r == LIT_ZERO;
-	return i;
+	return {i, r == LIT_ZERO};
 }
 
 #endif

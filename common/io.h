@@ -25,6 +25,9 @@ constexpr bool isdigit_(int c)
 	return (unsigned)(c - '0') <= 9;
 }
 
+// The byte at inend (buffers.h) stops every scan of blanks or digits.
+static_assert(!isspace_(0) && !isdigit_(0), "the byte after the input ends a number");
+
 // The next input byte, left unread; EOF at the end of input.
 inline int inpeek()
 {

@@ -22,11 +22,22 @@
 #ifndef CLAUSE_WINDOW_H
 #define CLAUSE_WINDOW_H
 
+#include <assert.h>
 #include <stdint.h>
 
 #include "buffers.h"
 #include "simd.h"
 
+// A window reads 64 bytes at its start, which may be up to 63 past the end
+// of the input read in; emit() writes up to 64 bytes past the end of what
+// it writes, and a window writes at most its 64 bytes: window_prepare()
+// leaves that much room before the end of the output buffer.
+static_assert((int)SLACK >= (int)WINDOW, "a window's loads and stores stay in the buffers");
+
+// The masks of one window. take, token, starts and zeronums cover the
+// window alone, and window_cut() shortens them with it; space, digit and
+// minus are classify()'s masks of all 64 bytes, and are read only together
+// with one of the others.
 struct window {
 	uint64_t take;	// the bytes the window consumes: 0 to end - 1
 	unsigned end;
@@ -35,7 +46,7 @@ struct window {
 	uint64_t minus;
 	uint64_t token;	// the bytes of numbers
 	uint64_t starts;	// the first byte of each number, its sign if any
-	uint64_t zeros;	// the digit of each number 0, -0 and +0
+	uint64_t zeronums;	// the digit of each number 0, -0 and +0
 };
 
 // Shortens the window to its first n bytes; n is a number's first byte or
@@ -47,7 +58,7 @@ static inline void window_cut(window *w, unsigned n)
 	w->end = n;
 	w->token &= keep;
 	w->starts &= keep;
-	w->zeros &= keep;
+	w->zeronums &= keep;
 }
 
 // The numbers that the window does not take: bytes that are in no number,
@@ -81,11 +92,13 @@ static inline bool window_open(const classes &c, window *w)
 	w->token = ~c.space & w->take;
 	w->starts = w->token & ~(w->token << 1);
 	uint64_t d = c.digit;
-	w->zeros = d & ~(d << 1) & c.zero & ~(d >> 1) & w->take;
+	w->zeronums = d & ~(d << 1) & c.zero & ~(d >> 1) & w->take;
 	uint64_t bad = window_bad(c, w->starts) & w->take;
 	if (bad) {
-		// Up to the start of the number that holds the first bad byte.
+		// Up to the start of the number that holds the first bad byte: a
+		// bad byte is never a blank, so some number holds it.
 		uint64_t upto = w->starts & below(__builtin_ctzll(bad) + 1);
+		assert(upto != 0);
 		window_cut(w, 63 - __builtin_clzll(upto));
 	}
 	return w->end > 0;
@@ -105,16 +118,18 @@ static inline bool window_numberhead(const unsigned char *in)
 	return p == inend;
 }
 
-// Whether there are bytes at in to make a window of. A window has 64 bytes
-// while the input lasts: when no more than the start of a number is left
-// and the caller reads another number after the windows in any case (more),
-// the rest is read in behind it, as that number's reader would. Fewer bytes
+// Makes ready for the next window: room in the output for all that one
+// window writes (flushing it), and bytes at in to make a window of, read
+// in if need be; false when there are none. A window has 64 bytes while
+// the input lasts: when no more than the start of a number is left and the
+// caller reads another number after the windows in any case (readon), the
+// rest is read in behind it, as that number's reader would. Fewer bytes
 // make a window only at the end of input, or while a pipe has no more for
-// now: the 0 after the input is no blank, so the window ends before the
-// number that it cuts. Makes room in the output for all that one window
-// writes.
-static inline bool window_ready(const unsigned char *&in, unsigned char *&out,
-                                bool more)
+// now: the 0 at inend is no blank, so the window ends before the number
+// that it cuts. in and out are the caller's positions; refill() and
+// outflush() move inpos and outpos, so they go there and back.
+static inline bool window_prepare(const unsigned char *&in, unsigned char *&out,
+                                  bool readon)
 {
 	if (out > outbuf + OUTSIZE - WINDOW) {
 		outpos = out;
@@ -123,7 +138,7 @@ static inline bool window_ready(const unsigned char *&in, unsigned char *&out,
 	}
 	if (__builtin_expect(inend - in >= WINDOW, 1))
 		return true;
-	if (more && window_numberhead(in)) {
+	if (readon && window_numberhead(in)) {
 		inpos = in;
 		refill();
 		in = inpos;
@@ -134,6 +149,7 @@ static inline bool window_ready(const unsigned char *&in, unsigned char *&out,
 // The position of the n-th lowest set bit of x, for 1 <= n <= popcount.
 static inline unsigned nthbit(uint64_t x, int n)
 {
+	assert(n >= 1 && n <= popcount64(x));
 	return __builtin_ctzll(dropbits(x, n - 1));
 }
 
