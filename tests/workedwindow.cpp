@@ -1,0 +1,159 @@
+// worked-window: checks the worked example of common/window.md against
+// every SIMD implementation that the processor runs. The rows of that file
+// are read as they stand (the 64 input bytes, the masks, the output), and
+// each implementation's classify(), window_open(), window_endblanks() and
+// emit(), and clauseflat's window code on those bytes, must give them.
+//
+//   workedwindow window.md
+//
+// Status 0 when every implementation checked agrees, 1 when one does not
+// or the file cannot be read as the example, 77 (skipped) when the build
+// holds no window code for this processor.
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+
+#include "buffers.h"
+#include "dispatch.h"
+#include "simd.h"
+#include "../clauseflat/state.h"
+
+typedef classes classifyfn(const unsigned char *p);
+typedef bool openfn(const unsigned char *p, unsigned *end, uint64_t masks[5]);
+typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
+                              uint64_t nl, uint64_t zr);
+typedef flatstate windows(flatstate s);
+
+SIMD_TABLE(classifyby, classifyfn, classifyblock, nullptr);
+SIMD_TABLE(openby, openfn, openblock, nullptr);
+SIMD_TABLE(emitby, emitfn, emitblock, nullptr);
+SIMD_TABLE(flatby, windows, copywindows, nullptr);
+
+static std::map<std::string, std::string> rows;
+
+// The rows of the file: every line indented by four spaces is a name and
+// its row.
+static bool readrows(const char *path)
+{
+	FILE *f = fopen(path, "r");
+	char line[256], name[32], row[128];
+
+	if (!f)
+		return false;
+	while (fgets(line, sizeof line, f))
+		if (strncmp(line, "    ", 4) == 0 && sscanf(line, "%31s %127s", name, row) == 2)
+			rows[name] = row;
+	fclose(f);
+	return true;
+}
+
+static std::string bytesrow(const char *name)
+{
+	std::string s = rows[name];
+	for (char &c : s)
+		c = c == '_' ? ' ' : c == '$' ? '\n' : c == '>' ? '\t' : c;
+	return s;
+}
+
+static bool maskrow(const char *name, uint64_t *m)
+{
+	const std::string &s = rows[name];
+	if (s.size() != WINDOW || s.find_first_not_of("1.") != std::string::npos) {
+		printf("FAIL: the row %s is not a mask of %d bytes\n", name, WINDOW);
+		return false;
+	}
+	*m = 0;
+	for (int i = 0; i < WINDOW; i++)
+		*m |= (uint64_t)(s[i] == '1') << i;
+	return true;
+}
+
+static int failures;
+
+static void expect(int simd, const char *what, bool ok)
+{
+	if (!ok) {
+		printf("FAIL: %s: %s differs from the worked example\n", simdname(simd), what);
+		failures++;
+	}
+}
+
+// clauseflat's window code on the input and what follows it, with the
+// clauses of the window to go: it takes the window and writes the output.
+static void checkflat(int simd, const std::string &input, unsigned end,
+                      const std::string &output)
+{
+	static unsigned char in[WINDOW + 8 + SLACK];
+	unsigned char *start = outbuf;
+	int clauses = 0;
+
+	for (char c : output)
+		clauses += c == '\n';
+	memset(in, 0, sizeof in);
+	memcpy(in, input.data(), WINDOW);
+	memcpy(in + WINDOW, "4 0\n", 4);
+	inpos = in;
+	inend = in + WINDOW + 4;
+	flatstate s = flatby[simd]({in, start, clauses});
+	expect(simd, "clauseflat's output",
+	       s.clauses == 0 && (size_t)(s.out - start) == output.size() &&
+	               memcmp(start, output.data(), output.size()) == 0);
+	expect(simd, "clauseflat's read position", s.in == in + end);
+}
+
+int main(int argc, char **argv)
+{
+	classes c;
+	uint64_t want[5], keep, nl;
+
+	if (argc != 2 || !readrows(argv[1])) {
+		printf("FAIL: usage: workedwindow window.md\n");
+		return 1;
+	}
+	std::string input = bytesrow("input"), output = bytesrow("output");
+	if (input.size() != WINDOW || !maskrow("space", &c.space) || !maskrow("digit", &c.digit) ||
+	    !maskrow("minus", &c.minus) || !maskrow("plus", &c.plus) || !maskrow("zero", &c.zero) ||
+	    !maskrow("take", &want[0]) || !maskrow("token", &want[1]) ||
+	    !maskrow("starts", &want[2]) || !maskrow("zeronums", &want[3]) ||
+	    !maskrow("endblanks", &want[4]) || !maskrow("keep", &keep) || !maskrow("nl", &nl) ||
+	    want[0] == 0) {
+		printf("FAIL: %s does not hold the worked example\n", argv[1]);
+		return 1;
+	}
+	const unsigned char *p = (const unsigned char *)input.data();
+	unsigned wantend = 64 - (unsigned)__builtin_clzll(want[0]);
+	int passed = 0, failed = 0;
+	for (int simd = 0; simd < SIMD_COUNT - 1; simd++) {
+		if (!simdruns(simd)) {
+			printf("worked-window: %s skipped, this processor cannot run it\n", simdname(simd));
+			continue;
+		}
+		int before = failures;
+		classes got = classifyby[simd](p);
+		expect(simd, "classify()",
+		       got.space == c.space && got.digit == c.digit && got.minus == c.minus &&
+		               got.plus == c.plus && got.zero == c.zero);
+		unsigned end;
+		uint64_t masks[5];
+		expect(simd, "window_open()", openby[simd](p, &end, masks) && end == wantend &&
+		                                      memcmp(masks, want, sizeof masks) == 0);
+		unsigned char out[2 * WINDOW];
+		size_t n = emitby[simd](out, p, keep, nl, 0) - out;
+		expect(simd, "emit()", n == output.size() && memcmp(out, output.data(), n) == 0);
+		checkflat(simd, input, wantend, output);
+		if (failures == before) {
+			printf("worked-window: %s checked\n", simdname(simd));
+			passed++;
+		} else {
+			failed++;
+		}
+	}
+	if (passed + failed == 0) {
+		printf("worked-window: skipped, this build holds no window code that this processor runs\n");
+		return 77;
+	}
+	printf("worked-window: %d passed, %d failed\n", passed, failed);
+	return failed != 0;
+}
