@@ -57,6 +57,9 @@ for ((r = 1; r <= 70; r++)); do
 	for ((i = 0; i < r; i++)); do runs+=${blanks[(r + i) % 6]}; done
 	runs_out+="$r "
 done
+# Seventy blanks, the six in turn.
+blanks70=''
+for ((i = 0; i < 70; i++)); do blanks70+=${blanks[i % 6]}; done
 
 # The filler: plain clauses that stand before each unusual number at the
 # window offsets, a window's worth (f and g in the input of each program,
