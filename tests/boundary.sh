@@ -4,7 +4,7 @@
 # buffer end byte by byte) and at every offset of a 64-byte window (the
 # case is preceded by clauses whose lengths step by one byte).
 #
-#   boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP [PART/PARTS]
+#   boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP [PART/PARTS | NAME]
 #
 # The cases are the rows of the table clauseflat.boundary or
 # clausewrap.boundary beside this script:
@@ -21,18 +21,30 @@
 # SKIP is the tests' skip tool, which starts a program's reads of a file
 # at an offset. With PART/PARTS (0/3, 1/3, 2/3), only every PARTS-th run
 # from the PART-th on is made, so that the runs can be spread over several
-# tests that run at once.
+# tests that run at once. With NAME, only the row of that name runs, whole
+# (NAME may be a shell pattern: 'sign*'); from the top of the source tree,
+# on the implementation that CLAUSE_SIMD names:
+#
+#   CLAUSE_SIMD=sse2 tests/boundary.sh flat window build/release/clauseflat \
+#       262144 build/release/tests/skip 'byte above 127'
+#
+# where 262144 is the build's CLAUSE_INSIZE.
 set -u
 LC_ALL=C	# lengths and offsets in bytes
-prog=$1 mode=$2 bin=$3 insize=$4 skip=$5 share=${6:-0/1}
-part=${share%/*} parts=${share#*/}
-case $prog:$mode:$part/$parts in
-flat:end:[0-9]/[1-9] | flat:window:[0-9]/[1-9] | wrap:end:[0-9]/[1-9] | wrap:window:[0-9]/[1-9]) ;;
+case $#:${1-}:${2-}:${6-} in
+[56]:flat:end:* | [56]:flat:window:* | [56]:wrap:end:* | [56]:wrap:window:*) ;;
 *)
-	echo "usage: boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP [PART/PARTS]" >&2
+	echo "usage: boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP [PART/PARTS | NAME]" >&2
 	exit 2
 	;;
 esac
+prog=$1 mode=$2 bin=$3 insize=$4 skip=$5 share=0/1 only='*' label=
+case ${6-} in
+'') ;;
+[0-9]/[1-9]) share=$6 label=" $6" ;;
+*) only=$6 label=" '$6'" ;;
+esac
+part=${share%/*} parts=${share#*/}
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 scratch
@@ -150,6 +162,9 @@ at_window() {
 # row NAME BODY OUTPUT STDERR [+1]: one case of the table, run in this mode.
 row() {
 	local lines n status=0
+	# shellcheck disable=SC2254 # NAME is a pattern
+	case $1 in $only) ;; *) return 0 ;; esac
+	rows=$((rows + 1))
 	printf -v body '%b' "$2"
 	printf -v bodyout '%b' "$3"
 	printf '%b' "$4" >"$tmp/want.stderr"
@@ -174,6 +189,8 @@ row() {
 ok() { row "$1" "$2" "$3" ''; }
 bad() { row "$1" "$2" "$3" 'Bad input\n' "${4:-}"; }
 
+rows=0
 # shellcheck source=/dev/null
 . "$(dirname "$0")/clause$prog.boundary"
-summary "boundary $prog $mode${6:+ $share}"
+[ "$rows" -gt 0 ] || echo "boundary: no row of clause$prog.boundary is named $only"
+summary "boundary $prog $mode$label"
