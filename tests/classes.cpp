@@ -1,7 +1,11 @@
 // classes: checks classify(), equalto() and emit() of every SIMD
 // implementation that the processor runs against their plain definitions:
 // every byte value at every position of a block, and random blocks of the
-// bytes that matter with random masks and masks of a few long runs.
+// bytes that matter with random masks and masks of a few long runs. With
+// CLAUSE_SIMD in the environment, only that one, which must then be
+// checked. Status 77 (a skip to CTest) where nothing is there to check: a
+// build of the plain code alone, or a processor that runs none of those
+// the build holds.
 #include <stdio.h>
 #include <string.h>
 
@@ -149,9 +153,16 @@ int main()
 	// The first letters are those of numbers, blanks and signs.
 	static const char alphabet[] = "0123456789 \t\n\v\f\r-+x\x80\xff\x0e:/";
 	const size_t numbers = 18;
+	const char *asked = simdasked();
 	int passed = 0, failed = 0, skipped = 0;
 
+	if (SIMD_COUNT == 1) {
+		printf("classes: skipped, this build holds the plain code alone\n");
+		return 77;
+	}
 	for (int simd = 0; simd < SIMD_COUNT - 1; simd++) {
+		if (asked && strcmp(asked, simdname(simd)) != 0)
+			continue;
 		if (!simdruns(simd)) {
 			printf("classes: %s skipped, this processor cannot run it\n", simdname(simd));
 			skipped++;
@@ -184,5 +195,13 @@ int main()
 		}
 	}
 	printf("classes: %d passed, %d failed, %d skipped\n", passed, failed, skipped);
+	if (asked && passed + failed == 0) {
+		printf("FAIL: classes: %s was asked for and not checked\n", asked);
+		return 1;
+	}
+	if (passed + failed == 0) {
+		printf("classes: skipped, this processor runs none of the implementations\n");
+		return 77;
+	}
 	return failed != 0;
 }
