@@ -10,9 +10,19 @@
 # of an implementation is common/simd/NAME.h; adding one is an entry here
 # and that file.
 #
-#           name    processor  features
-clause_simd(avx512  x86_64     avx2 bmi bmi2 popcnt avx512f avx512bw avx512vbmi2)
-clause_simd(avx2    x86_64     avx2 bmi bmi2 popcnt)
-clause_simd(sse2    x86_64     sse2)
-clause_simd(neon    aarch64)
-clause_simd(swar    any)
+# After IF come conditions that the processor must meet beyond its
+# features, each a test in common/dispatch.cpp. The one there is:
+#   fastpdep  BMI2's PDEP and PEXT take a few cycles, not tens: every
+#             processor but AMD's families 15h and 17h and Hygon's 18h,
+#             which microcode them. An implementation whose objects hold
+#             either instruction needs it (tests/objects.sh checks both
+#             ways); avx2nopdep, the code of avx2 without them, is what
+#             those processors run.
+#
+#           name        processor  features
+clause_simd(avx512      x86_64     avx2 bmi bmi2 popcnt avx512f avx512bw avx512vbmi2 IF fastpdep)
+clause_simd(avx2        x86_64     avx2 bmi bmi2 popcnt IF fastpdep)
+clause_simd(avx2nopdep  x86_64     avx2 bmi bmi2 popcnt)
+clause_simd(sse2        x86_64     sse2)
+clause_simd(neon        aarch64)
+clause_simd(swar        any)

@@ -21,7 +21,8 @@
 //  - below(n): the bits below bit n, for n from 0 to 64;
 //  - dropbits(x, n): x without its n lowest set bits;
 //  - deposit(x, mask): the low bits of x placed at the set bits of mask,
-//    and fast_deposit, whether it is cheap enough to try on every window.
+//    and fast_deposit, whether it is cheap enough to try on every window
+//    (not where PDEP is microcoded: bits/bmi2-nopdep.h).
 //
 // Everything has internal linkage: the same names are compiled once for
 // each implementation, with its own options.
