@@ -50,6 +50,17 @@ static inline bool samecounts(const unsigned char *p, const window *w,
 	return bad == 0;
 }
 
+// The numbers of the window that read as the guessed count: its digits,
+// then a blank.
+static inline uint64_t samenumbers(const unsigned char *p, const window *w,
+                                   const guess *g)
+{
+	uint64_t same = w->starts & (w->space >> g->len);
+	for (unsigned i = 0; i < g->len; i++)
+		same &= equalto(p, g->digit[i]) >> i;
+	return same;
+}
+
 // For each number of literals k from 0 to 63: a bit for every (k + 1)-th
 // number, where the counts of clauses of k literals each stand.
 struct periods {
@@ -62,13 +73,55 @@ struct periods {
 	}
 };
 
-// Where the counts stand if every clause in the window has the guessed
-// length, its first count after left literals: one deposit of a bit for
-// every (k + 1)-th number.
-static inline uint64_t guesscounts(uint64_t starts, int left, const guess *g)
+// The guess that every clause in the window has the guessed length k, its
+// first count after left literals, tried in one of two ways that give the
+// same: true if every number where a
+// count then stands is the guessed count, with the counts in *counts, how
+// many in *n and left set to the literals still to come after the window.
+// The window holds a count: left is below more, its number of numbers.
+//
+// With a fast bit deposit: one deposit of a bit for every (k + 1)-th number.
+static inline bool depositcounts(const unsigned char *p, const window *w, int,
+                                 int &left, uint64_t *counts, int *n, const guess *g)
 {
 	static constexpr periods period;
-	return deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, starts);
+	uint64_t all = deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, w->starts);
+	if (!samecounts(p, w, all, g))
+		return false;
+	uint64_t after = w->starts & ~below(64 - __builtin_clzll(all));
+	left = g->k - popcount64(after);
+	*counts = all;
+	*n = popcount64(all);
+	return true;
+}
+
+// Else by the numbers that read as the count, which are few: each is a
+// count where the numbers before it are left, left + k + 1, left + 2 (k +
+// 1) ... One before the next count's place is a literal that looks like
+// it; one after it means that the count there is another.
+static inline bool rankcounts(const unsigned char *p, const window *w, int more,
+                              int &left, uint64_t *counts, int *n, const guess *g)
+{
+	uint64_t all = 0;
+	int next = left, found = 0;
+
+	for (uint64_t same = samenumbers(p, w, g); same; same &= same - 1) {
+		// The numbers up to this one and itself.
+		int rank = popcount64(w->starts & (same ^ (same - 1))) - 1;
+		if (rank == next) {
+			all |= same & -same;
+			next += g->k + 1;
+			found++;
+		} else if (rank > next) {
+			return false;
+		}
+	}
+	if (next < more)
+		return false;
+	left = next - more;
+	*counts = all;
+	*n = found;
+	return true;
 }
 
 // Finds the literal counts among the numbers of the window, which starts
@@ -78,20 +131,19 @@ static inline uint64_t guesscounts(uint64_t starts, int left, const guess *g)
 // count it does not read. Where the clauses start depends on the counts'
 // values: first it tries the guess that every count is the same as the
 // last one, as in problems whose clauses all have the same length, which
-// takes no step per clause; else it goes from count to count.
+// reads no count; else it goes from count to count.
 static inline int findcounts(const unsigned char *p, window *w, int64_t max,
                              int &left, uint64_t *counts, guess *g)
 {
 	uint64_t rest = w->starts;
 	int more = popcount64(rest), n = 0, k;
 
-	if (fast_deposit && left < more && g->k >= 0) {
-		uint64_t all = guesscounts(rest, left, g);
-		n = popcount64(all);
-		if (all && n <= max && samecounts(p, w, all, g)) {
-			uint64_t after = rest & ~below(64 - __builtin_clzll(all));
-			left = g->k - popcount64(after);
-			*counts = all;
+	if ((fast_deposit || cheap_equalto(0)) && left < more && g->k >= 0) {
+		int after = left;
+		bool same = fast_deposit ? depositcounts(p, w, more, after, counts, &n, g)
+		                         : rankcounts(p, w, more, after, counts, &n, g);
+		if (same && n <= max) {
+			left = after;
 			return n;
 		}
 		n = 0;
