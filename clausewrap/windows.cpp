@@ -3,6 +3,7 @@
 // namespace.
 #include CLAUSE_SIMD_HEADER
 #include "window.h"
+#include "guess.h"
 
 namespace CLAUSE_SIMD_NAME {
 
@@ -22,108 +23,6 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 	return true;
 }
 
-// The literal count that all clauses so far have had, if it has at most
-// three digits (k is -1 otherwise): the next windows guess that it stays.
-struct guess {
-	int k;
-	unsigned len;
-	unsigned char digit[3];
-};
-
-static inline void setguess(guess *g, int k)
-{
-	if (k == g->k)
-		return;
-	g->k = k < 1000 ? k : -1;
-	g->len = k < 10 ? 1 : k < 100 ? 2 : 3;
-	for (unsigned i = g->len; i-- > 0; k /= 10)
-		g->digit[i] = (unsigned char)('0' + k % 10);
-}
-
-// Whether the numbers at the bits of counts are all the guessed count.
-static inline bool samecounts(const unsigned char *p, const window *w,
-                              uint64_t counts, const guess *g)
-{
-	uint64_t bad = counts & ~(w->space >> g->len);
-	for (unsigned i = 0; i < g->len; i++)
-		bad |= counts & ~(equalto(p, g->digit[i]) >> i);
-	return bad == 0;
-}
-
-// The numbers of the window that read as the guessed count: its digits,
-// then a blank.
-static inline uint64_t samenumbers(const unsigned char *p, const window *w,
-                                   const guess *g)
-{
-	uint64_t same = w->starts & (w->space >> g->len);
-	for (unsigned i = 0; i < g->len; i++)
-		same &= equalto(p, g->digit[i]) >> i;
-	return same;
-}
-
-// For each number of literals k from 0 to 63: a bit for every (k + 1)-th
-// number, where the counts of clauses of k literals each stand.
-struct periods {
-	uint64_t of[64];
-	constexpr periods() : of()
-	{
-		for (int k = 0; k < 64; k++)
-			for (int i = 0; i < 64; i += k + 1)
-				of[k] |= 1ull << i;
-	}
-};
-
-// The guess that every clause in the window has the guessed length k, its
-// first count after left literals, tried in one of two ways that give the
-// same: true if every number where a
-// count then stands is the guessed count, with the counts in *counts, how
-// many in *n and left set to the literals still to come after the window.
-// The window holds a count: left is below more, its number of numbers.
-//
-// With a fast bit deposit: one deposit of a bit for every (k + 1)-th number.
-static inline bool depositcounts(const unsigned char *p, const window *w, int,
-                                 int &left, uint64_t *counts, int *n, const guess *g)
-{
-	static constexpr periods period;
-	uint64_t all = deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, w->starts);
-	if (!samecounts(p, w, all, g))
-		return false;
-	uint64_t after = w->starts & ~below(64 - __builtin_clzll(all));
-	left = g->k - popcount64(after);
-	*counts = all;
-	*n = popcount64(all);
-	return true;
-}
-
-// Else by the numbers that read as the count, which are few: each is a
-// count where the numbers before it are left, left + k + 1, left + 2 (k +
-// 1) ... One before the next count's place is a literal that looks like
-// it; one after it means that the count there is another.
-static inline bool rankcounts(const unsigned char *p, const window *w, int more,
-                              int &left, uint64_t *counts, int *n, const guess *g)
-{
-	uint64_t all = 0;
-	int next = left, found = 0;
-
-	for (uint64_t same = samenumbers(p, w, g); same; same &= same - 1) {
-		// The numbers up to this one and itself.
-		int rank = popcount64(w->starts & (same ^ (same - 1))) - 1;
-		if (rank == next) {
-			all |= same & -same;
-			next += g->k + 1;
-			found++;
-		} else if (rank > next) {
-			return false;
-		}
-	}
-	if (next < more)
-		return false;
-	left = next - more;
-	*counts = all;
-	*n = found;
-	return true;
-}
-
 // Finds the literal counts among the numbers of the window, which starts
 // with the left literals still to come of the open clause: each count says
 // how many literals follow it. Returns how many counts it found, at most
@@ -140,9 +39,7 @@ static inline int findcounts(const unsigned char *p, window *w, int64_t max,
 
 	if ((fast_deposit || cheap_equalto(0)) && left < more && g->k >= 0) {
 		int after = left;
-		bool same = fast_deposit ? depositcounts(p, w, more, after, counts, &n, g)
-		                         : rankcounts(p, w, more, after, counts, &n, g);
-		if (same && n <= max) {
+		if (guesscounts(p, w, more, after, counts, &n, g) && n <= max) {
 			left = after;
 			return n;
 		}

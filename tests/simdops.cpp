@@ -1,6 +1,9 @@
-// The three operations of one SIMD implementation, out of line, for the
+// The three operations of one SIMD implementation, its bit helpers and
+// clausewrap's guess of where the counts stand, out of line, for the
 // classes test; compiled once for each implementation, as windows.cpp is.
 #include CLAUSE_SIMD_HEADER
+#include "window.h"
+#include "../clausewrap/guess.h"
 
 namespace CLAUSE_SIMD_NAME {
 
@@ -18,6 +21,34 @@ unsigned char *emitblock(unsigned char *out, const unsigned char *p, uint64_t ke
                          uint64_t nl, uint64_t zr)
 {
 	return emit(out, p, keep, nl, zr);
+}
+
+// popcount64(x), below(n), dropbits(x, n) and deposit(x, mask) in turn.
+uint64_t bitsblock(int which, uint64_t x, uint64_t y)
+{
+	switch (which) {
+	case 0:
+		return (uint64_t)popcount64(x);
+	case 1:
+		return below((unsigned)y);
+	case 2:
+		return dropbits(x, (int)y);
+	default:
+		return deposit(x, y);
+	}
+}
+
+// guesscounts() on the window of the 64 bytes at p, for clauses of k
+// literals, the first count after left literals: -1 if the window does
+// not take all 64 bytes or holds no count, else whether the guess holds.
+int guessblock(const unsigned char *p, int k, int &left, uint64_t *counts, int *n)
+{
+	window w;
+	guess g = {-1, 0, {0, 0, 0}};
+	if (!window_open(classify(p), &w) || w.end != WINDOW || left >= popcount64(w.starts))
+		return -1;
+	setguess(&g, k);
+	return guesscounts(p, &w, popcount64(w.starts), left, counts, n, &g);
 }
 
 }
