@@ -3,8 +3,9 @@
 # environment variable CLAUSE_SIMD names. Each entry is a name, the
 # processor it is built for, and the instruction-set features its code
 # uses. Those words are both the compiler options of its objects (-mWORD)
-# and the features the processor is asked for at start
-# (__builtin_cpu_supports), so the two cannot drift apart. The processor
+# and the features the processor is asked for at start (by CPUID, in
+# common/dispatch.cpp, where a word with no test does not build), so the
+# two cannot drift apart. The processor
 # "any" builds it for every processor: last, for those that have nothing
 # better, and beside the others so that it is tested everywhere. The code
 # of an implementation is common/simd/NAME.h; adding one is an entry here

@@ -24,7 +24,7 @@ zen3=$zen2,-pcid,-invpcid,-fsrm,-ibrs,-amd-ssbd
 models=("$@")
 [ ${#models[@]} -gt 0 ] || models=(qemu64:sse2 core2duo:sse2 Nehalem:sse2 max:avx2
 	"max,-bmi2:sse2" "max,-popcnt:sse2" "max,-avx2:sse2" "max,-avx2,-bmi1:sse2"
-	"EPYC,$amd:avx2nopdep:no" "EPYC-Rome,$zen2:avx2nopdep:no"
+	"EPYC,$amd:avx2nopdep:no" "EPYC-Rome,$zen2:avx2nopdep:no" "Dhyana,$amd,-ibpb:avx2nopdep:no"
 	"EPYC-Milan,$zen3:avx2:yes" "Haswell,-pcid,-x2apic,-tsc-deadline,-hle,-invpcid,-rtm:avx2:yes")
 b=$PWD/build/release
 tmp=$(mktemp -d)
