@@ -4,9 +4,11 @@
 #    (~100 MB) converted by the filter on each implementation the processor
 #    runs (chosen with CLAUSE_SIMD), as a share of the speed of "wc -l" on
 #    the same file timed in turn with it, after the same share for a bare
-#    read(2) loop (the ceiling: the filters read their input so too); then
-#    the instructions per input byte of each under callgrind, for those
-#    valgrind runs (on a problem a tenth the size);
+#    read(2) loop (the ceiling: the filters read their input so too), and
+#    beside each the same speed as a share of that loop's (%read), which
+#    moves less with the host's load; then the instructions per input byte
+#    of each under callgrind, for those valgrind runs (on a problem a tenth
+#    the size);
 #  - the filter beside its peers (the plain stdio version and the awk
 #    one-liners) on the canonical layout;
 #  - peak memory with input through a pipe, for 1 MB and 500 MB.
@@ -126,17 +128,17 @@ grind() {
 	local n
 	n=$(CLAUSE_SIMD=$3 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$2" <"$1" 2>&1 >/dev/null |
 		sed -n 's/.*Collected : *//p')
-	awk -v n="$n" -v s="$(stat -c %s "$1")" 'BEGIN { printf " %8.2f", n / s }'
+	awk -v n="$n" -v s="$(stat -c %s "$1")" 'BEGIN { printf " %10.2f", n / s }'
 }
 
 by_layout() {
 	local p=$1 prog=$b/clause$1 name layout v kf kw k n s t
 	local -a peers times
-	printf '\nclause%s by layout: ~100 MB each, best of %s runs, output to /dev/null, speed as a share of wc -l\n' "$p" "$reps"
-	printf '%-22s' layout
-	printf ' %8s' "read(2)" "${simds[@]}"
+	printf '\nclause%s by layout: ~100 MB each, best of %s runs, output to /dev/null, speed as a share of wc -l (and of read(2))\n' "$p" "$reps"
+	printf '%-22s %8s' layout "read(2)"
+	for s in "${simds[@]}"; do printf ' %10s %5s' "$s" "%read"; done
 	printf '   instructions per byte:'
-	printf ' %8s' "${grind_simds[@]}"
+	printf ' %10s' "${grind_simds[@]}"
 	printf '\n'
 	peers=("wc|wc|-l" "read|$bin/readloop")
 	for s in "${simds[@]}"; do peers+=("$s|$prog||CLAUSE_SIMD=$s"); done
@@ -149,8 +151,10 @@ by_layout() {
 		for s in "${simds[@]}"; do check "$p" "$s|$prog||CLAUSE_SIMD=$s"; done
 		read -r -a times < <(bestof "$data/$p.in" "${peers[@]}")
 		printf '%-22s' "$name"
-		for t in "${times[@]:1}"; do
-			awk -v w="${times[0]}" -v t="$t" 'BEGIN { printf " %8.2f", w / t }'
+		awk -v w="${times[0]}" -v t="${times[1]}" 'BEGIN { printf " %8.2f", w / t }'
+		for t in "${times[@]:2}"; do
+			awk -v w="${times[0]}" -v r="${times[1]}" -v t="$t" \
+				'BEGIN { printf " %10.2f %4.0f%%", w / t, 100 * r / t }'
 		done
 		printf '   %23s' ''
 		if [ ${#grind_simds[@]} -gt 0 ]; then

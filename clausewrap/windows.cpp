@@ -3,6 +3,7 @@
 // namespace.
 #include CLAUSE_SIMD_HEADER
 #include "window.h"
+#include "guess.h"
 #include "state.h"
 
 namespace CLAUSE_SIMD_NAME {
@@ -23,71 +24,13 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 	return true;
 }
 
-// The last literal count read, if it has at most three digits (k is -1
-// otherwise): the next windows guess that every clause has as many.
-struct guess {
-	int k;
-	unsigned len;
-	unsigned char digit[3];
-};
-
-static inline void setguess(guess *g, int k)
-{
-	if (k == g->k)
-		return;
-	g->k = k < 1000 ? k : -1;
-	g->len = k < 10 ? 1 : k < 100 ? 2 : 3;
-	for (unsigned i = g->len; i-- > 0; k /= 10)
-		g->digit[i] = (unsigned char)('0' + k % 10);
-}
-
-// Whether the numbers at the bits of counts are all the guessed count.
-static inline bool samecounts(const unsigned char *p, const window *w,
-                              uint64_t counts, const guess *g)
-{
-	uint64_t bad = counts & ~(w->space >> g->len);
-	for (unsigned i = 0; i < g->len; i++)
-		bad |= counts & ~(equalto(p, g->digit[i]) >> i);
-	return bad == 0;
-}
-
-// For each number of literals k from 0 to 63: a bit for every (k + 1)-th
-// number, where the counts of clauses of k literals each stand.
-struct periods {
-	uint64_t of[64];
-	constexpr periods() : of()
-	{
-		for (int k = 0; k < 64; k++)
-			for (int i = 0; i < 64; i += k + 1)
-				of[k] |= 1ull << i;
-	}
-};
-
-// Where the counts stand if every clause in the window has the guessed
-// length, its first count after left literals: one deposit of a bit for
-// every (k + 1)-th number.
-static inline uint64_t guesscounts(uint64_t starts, int left, const guess *g)
-{
-	static constexpr periods period;
-	return deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, starts);
-}
-
-// The literal counts of a window: the first byte of each (at), how many
-// (n), and the literals still to come of the open clause after the window
-// (left).
-struct counts {
-	uint64_t at;
-	int n;
-	int left;
-};
-
 // Finds the literal counts among the numbers of the window, which starts
 // with left literals still to come of the open clause: each count says
 // how many literals follow it. It finds at most max, and cuts the window
 // before a count it does not read. Where the clauses start depends on the
 // counts' values: first it tries the guess that every count is the same as
 // the last one, as in problems whose clauses all have the same length,
-// which takes no step per clause; else it goes from count to count.
+// which reads no count; else it goes from count to count.
 static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
                                 int left, guess *g)
 {
@@ -95,13 +38,10 @@ static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
 	int numbers = popcount64(rest), k;
 	counts found = {0, 0, left};
 
-	if (fast_deposit && left < numbers && g->k >= 0) {
-		uint64_t all = guesscounts(rest, left, g);
-		int n = popcount64(all);
-		if (all && n <= max && samecounts(p, w, all, g)) {
-			uint64_t after = rest & ~below(64 - __builtin_clzll(all));
-			return {all, n, g->k - popcount64(after)};
-		}
+	if ((fast_deposit || cheap_equalto(0)) && left < numbers && g->k >= 0) {
+		counts guessed = guesscounts(p, w, numbers, left, g);
+		if (guessed.n > 0 && guessed.n <= max)
+			return guessed;
 	}
 	while (found.left < numbers) {
 		rest = dropbits(rest, found.left);

@@ -1,12 +1,15 @@
 // classes: checks classify(), equalto() and emit() of every SIMD
 // implementation that the processor runs against their plain definitions:
 // every byte value at every position of a block, and random blocks of the
-// bytes that matter with random masks and masks of a few long runs. With
-// CLAUSE_SIMD in the environment, only that one, which must then be
-// checked. Status 77 (a skip to CTest) where nothing is there to check: a
-// build of the plain code alone, or a processor that runs none of those
-// the build holds.
+// bytes that matter with random masks and masks of a few long runs; and so
+// its bit helpers, on random words of few and of many bits, and
+// clausewrap's guess of where the literal counts stand, on random windows
+// of clauses that mostly have the guessed length. With CLAUSE_SIMD in the
+// environment, only that one, which must then be checked. Status 77 (a
+// skip to CTest) where nothing is there to check: a build of the plain
+// code alone, or a processor that runs none of those the build holds.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "dispatch.h"
@@ -16,6 +19,8 @@ typedef classes classifyfn(const unsigned char *p);
 typedef uint64_t equaltofn(const unsigned char *p, unsigned char b);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
                               uint64_t nl, uint64_t zr);
+typedef uint64_t bitsfn(int which, uint64_t x, uint64_t y);
+typedef int guessfn(const unsigned char *p, int k, int &left, uint64_t *counts, int *n);
 
 static bool blank(unsigned char c)
 {
@@ -76,9 +81,42 @@ static unsigned char *noemit(unsigned char *out, const unsigned char *p, uint64_
 	return plainemit(out, p, keep, nl, zr);
 }
 
+// The bit helpers' plain definitions, bit by bit: popcount64(x), below(y),
+// dropbits(x, y) and deposit(x, y) (which the plain code does not have).
+static uint64_t plainbits(int which, uint64_t x, uint64_t y)
+{
+	uint64_t r = 0;
+	int n = 0;
+	for (int i = 0; i < 64; i++) {
+		uint64_t bit = 1ull << i;
+		if (which == 0)
+			r += x >> i & 1;
+		else if (which == 1)
+			r |= (unsigned)i < y ? bit : 0;
+		else if (which == 2)
+			r |= (x & bit) && n++ >= (int)y ? bit : 0;
+		else if (y & bit)
+			r |= (x >> n++ & 1) ? bit : 0;
+	}
+	return r;
+}
+
+static uint64_t nobits(int which, uint64_t x, uint64_t y)
+{
+	return plainbits(which, x, y);
+}
+
+// The plain code has no windows.
+static int noguess(const unsigned char *, int, int &, uint64_t *, int *)
+{
+	return -1;
+}
+
 SIMD_TABLE(classifyby, classifyfn, classifyblock, noclassify);
 SIMD_TABLE(equaltoby, equaltofn, equaltoblock, noequalto);
 SIMD_TABLE(emitby, emitfn, emitblock, noemit);
+SIMD_TABLE(bitsby, bitsfn, bitsblock, nobits);
+SIMD_TABLE(guessby, guessfn, guessblock, noguess);
 
 static bool same(const classes &a, const classes &b)
 {
@@ -116,6 +154,26 @@ static uint64_t random64()
 	return state;
 }
 
+// Each helper on a random word (of few bits, as the starts of numbers, or
+// of many) and every argument it takes: below() 0 to 64, dropbits() below
+// the bits of x.
+static void checkbits(int simd)
+{
+	uint64_t x = random64(), y = random64();
+	if (random64() & 1)
+		x &= random64() & random64();
+	int bits = (int)plainbits(0, x, 0);
+	uint64_t arg[4] = {0, random64() % 65, bits ? random64() % bits : 0, y};
+	for (int which = 0; which < 4; which++) {
+		if (which == 2 && bits == 0)
+			continue;
+		if (bitsby[simd](which, x, arg[which]) != plainbits(which, x, arg[which]) &&
+		    failures++ < 10)
+			printf("FAIL: %s: bit helper %d of %016llx and %llu\n", simdname(simd), which,
+			       (unsigned long long)x, (unsigned long long)arg[which]);
+	}
+}
+
 // One to three runs of set bits, of any length and place: the masks of
 // windows that keep whole lines.
 static uint64_t fewruns()
@@ -146,6 +204,91 @@ static void checkemit(int simd, const unsigned char *p, bool runs)
 	size_t m = plainemit(want, p, keep, nl, zr) - want;
 	if (n != m || memcmp(got, want, n) != 0)
 		fail(simd, "emit", p);
+}
+
+// A window of clauses of k literals, its first count after left literals,
+// the numbers parted by one or two blanks and blanks after the last. Some
+// literals read as the count, and some counts are another number.
+static void makeclauses(unsigned char *p, int k, int left)
+{
+	static const char blanks[] = " \t\n\v\f\r";
+	char count[16], number[16];
+	int at = 0;
+
+	snprintf(count, sizeof count, "%d", k);
+	for (int i = left;; i--) {
+		const char *text = number;
+		if (i == 0) {
+			i = k + 1;
+			text = count;
+			if (random64() % 16 == 0)
+				snprintf(number, sizeof number, random64() & 1 ? "+%d" : "1%d", k);
+			else if (random64() % 16 == 0)
+				snprintf(number, sizeof number, "%d", k + 1);
+			else
+				number[0] = 0;
+			if (number[0])
+				text = number;
+		} else if (random64() % 8 == 0) {
+			text = count;
+		} else {
+			snprintf(number, sizeof number, "%s%d", random64() & 1 ? "-" : "",
+			         (int)(1 + random64() % (random64() & 1 ? 9 : 999999)));
+		}
+		int len = (int)strlen(text), gap = 1 + (int)(random64() & 1);
+		if (at + len + gap > WINDOW)
+			break;
+		memcpy(p + at, text, len);
+		at += len;
+		for (int j = 0; j < gap; j++)
+			p[at++] = blanks[random64() % 6];
+	}
+	for (; at < WINDOW; at++)
+		p[at] = blanks[random64() % 6];
+}
+
+// The guess by its definition: the numbers at ranks left, left + k + 1 ...
+// are all the count's digits; -1 where the window holds no count.
+static int plainguess(const unsigned char *p, int k, int &left, uint64_t *counts, int *n)
+{
+	char count[16];
+	int rank = 0, next = left;
+	bool same = true;
+
+	snprintf(count, sizeof count, "%d", k);
+	*counts = 0;
+	*n = 0;
+	for (int i = 0; i < WINDOW; i++) {
+		if (blank(p[i]) || (i > 0 && !blank(p[i - 1])))
+			continue;
+		if (rank++ != next)
+			continue;
+		size_t len = strlen(count);
+		same = same && memcmp(p + i, count, len) == 0 && blank(p[i + len]);
+		*counts |= 1ull << i;
+		++*n;
+		next += k + 1;
+	}
+	if (left >= rank)
+		return -1;
+	left = next - rank;
+	return same;
+}
+
+static const int lengths[] = {0, 1, 2, 3, 3, 3, 4, 7, 12, 99, 150, 999};
+
+static void checkguess(int simd)
+{
+	unsigned char block[WINDOW + 1];
+	int k = lengths[random64() % (sizeof lengths / sizeof *lengths)];
+	int left = (int)(random64() % (k + 1)), wantleft = left, gotleft = left, n, m;
+	uint64_t counts, want;
+	makeclauses(block, k, left);
+	block[WINDOW] = 0;
+	int got = guessby[simd](block, k, gotleft, &counts, &n);
+	int same = plainguess(block, k, wantleft, &want, &m);
+	if (got != same || (same == 1 && (counts != want || n != m || gotleft != wantleft)))
+		fail(simd, "guess", block);
 }
 
 int main()
@@ -186,6 +329,8 @@ int main()
 				block[i] = alphabet[random64() % letters];
 			checkblock(simd, block, block[random64() % WINDOW]);
 			checkemit(simd, block, runs);
+			checkbits(simd);
+			checkguess(simd);
 		}
 		if (failures > before) {
 			failed++;

@@ -1,8 +1,10 @@
-// The operations of one SIMD implementation, out of line, for the classes
-// and worked-window tests; compiled once for each implementation, as
-// windows.cpp is.
+// The operations of one SIMD implementation, its bit helpers and
+// clausewrap's guess of where the counts stand, out of line, for the
+// classes and worked-window tests; compiled once for each implementation,
+// as windows.cpp is.
 #include CLAUSE_SIMD_HEADER
 #include "window.h"
+#include "../clausewrap/guess.h"
 
 namespace CLAUSE_SIMD_NAME {
 
@@ -35,6 +37,40 @@ bool openblock(const unsigned char *p, unsigned *end, uint64_t masks[5])
 	masks[3] = w.zeronums;
 	masks[4] = window_endblanks(&w);
 	return opened;
+}
+
+// popcount64(x), below(n), dropbits(x, n) and deposit(x, mask) in turn.
+uint64_t bitsblock(int which, uint64_t x, uint64_t y)
+{
+	switch (which) {
+	case 0:
+		return (uint64_t)popcount64(x);
+	case 1:
+		return below((unsigned)y);
+	case 2:
+		return dropbits(x, (int)y);
+	default:
+		return deposit(x, y);
+	}
+}
+
+// guesscounts() on the window of the 64 bytes at p, for clauses of k
+// literals, the first count after left literals: -1 if the window does
+// not take all 64 bytes or holds no count, else whether the guess holds.
+int guessblock(const unsigned char *p, int k, int &left, uint64_t *at, int *n)
+{
+	window w;
+	guess g = {-1, 0, {0, 0, 0}};
+	if (!window_open(classify(p), &w) || w.end != WINDOW || left >= popcount64(w.starts))
+		return -1;
+	setguess(&g, k);
+	counts c = guesscounts(p, &w, popcount64(w.starts), left, &g);
+	if (c.n == 0)
+		return 0;
+	left = c.left;
+	*at = c.at;
+	*n = c.n;
+	return 1;
 }
 
 }

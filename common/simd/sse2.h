@@ -48,19 +48,6 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	return m;
 }
 
-// 0xff for each byte of piece i whose bit in m is set, else 0.
-static inline __m128i bytesof(uint64_t m, int i)
-{
-	static constexpr bytemasks bytes;
-	unsigned m16 = (uint16_t)(m >> 16 * i);
-	return _mm_set_epi64x((long long)bytes.of[m16 >> 8], (long long)bytes.of[m16 & 255]);
-}
-
-static inline __m128i select16(__m128i where, __m128i a, __m128i b)
-{
-	return _mm_or_si128(_mm_and_si128(where, a), _mm_andnot_si128(where, b));
-}
-
 static inline void copy32(unsigned char *to, const unsigned char *from)
 {
 	__m128i a = _mm_loadu_si128((const __m128i *)from);
@@ -75,12 +62,14 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	unsigned char t[WINDOW + 32];
 	for (int i = 0; i < 4; i++) {
 		__m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * i));
-		v = _mm_max_epu8(v, _mm_set1_epi8(' '));
-		v = select16(bytesof(nl, i), _mm_set1_epi8('\n'), v);
-		if (zr)
-			v = select16(bytesof(zr, i), _mm_set1_epi8('0'), v);
-		_mm_storeu_si128((__m128i *)(t + 16 * i), v);
+		_mm_storeu_si128((__m128i *)(t + 16 * i), _mm_max_epu8(v, _mm_set1_epi8(' ')));
 	}
+	// The line ends and 0s are a few bytes a window: each is stored
+	// alone, in fewer steps than a mask of bytes for each 16.
+	for (; nl; nl &= nl - 1)
+		t[__builtin_ctzll(nl)] = '\n';
+	for (; zr; zr &= zr - 1)
+		t[__builtin_ctzll(zr)] = '0';
 	// The i-th run of kept bytes starts at the i-th bit of starts and
 	// ends at the i-th bit of ends.
 	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);

@@ -81,10 +81,16 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	return ~m;
 }
 
+// Eight words for each byte compared: clausewrap goes from count to count
+// instead, which measured faster.
+static constexpr bool cheap_equalto(int)
+{
+	return false;
+}
+
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
-	static constexpr bytemasks bytes;
 	unsigned char t[WINDOW + 32];
 	for (int k = 0; k < 8; k++) {
 		uint64_t w = load8(p + 8 * k);
@@ -94,14 +100,14 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 		uint64_t below = ~((w & SWAR_LOWS) + 0x6060606060606060u) & SWAR_HIGHS;
 		uint64_t one = below >> 7;
 		w = (w | ((below >> 2) - one)) + one;
-		// A space where nl has a bit becomes a line end.
-		w ^= bytes.of[(uint8_t)(nl >> 8 * k)] & ((' ' ^ '\n') * SWAR_ONES);
-		if (zr) {
-			uint64_t z = bytes.of[(uint8_t)(zr >> 8 * k)];
-			w = (w & ~z) | (z & ('0' * SWAR_ONES));
-		}
 		store8(t + 8 * k, w);
 	}
+	// The line ends and 0s are a few bytes a window: each is stored
+	// alone, in fewer steps than a mask of bytes for each word.
+	for (; nl; nl &= nl - 1)
+		t[__builtin_ctzll(nl)] = '\n';
+	for (; zr; zr &= zr - 1)
+		t[__builtin_ctzll(zr)] = '0';
 	// The i-th run of kept bytes starts at the i-th bit of starts and
 	// ends at the i-th bit of ends.
 	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);
