@@ -1,7 +1,12 @@
-// NEON (AArch64, little-endian): 64 bytes in four registers of 16. Blocks
-// are classified as LD4 loads them, deinterleaved (lane j of register k is
-// byte 4j + k), each byte's classes one table lookup (TBL); each 8 bytes
-// are compressed with a TBL of a shuffle from a table.
+// NEON (AArch64, little-endian): 64 bytes in four registers of 16, loaded
+// deinterleaved (LD4) and stored back in order (ST4). Each byte's classes
+// are one table lookup (TBL), and the kept bytes are copied where they are
+// one or two runs, else each 8 compressed with a TBL of a shuffle from a
+// table.
+//
+// Masks stand as bytes in LD4's order: byte 4j + k in lane j of register
+// k. Bit 4j + k is bit 4(j & 1) + k of byte j / 2, so every register takes
+// the same byte of a mask into each lane, and tests its own bit of it.
 #ifndef CLAUSE_SIMD_NEON_H
 #define CLAUSE_SIMD_NEON_H
 
@@ -80,33 +85,100 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	return bits64(e);
 }
 
-// 0xff for each byte of piece i whose bit in m is set, else 0.
-static inline uint8x16_t bytesof(uint64_t m, int i)
+// Each lane of a register in LD4's order: the byte of m that holds its
+// bit, each byte of m twice in a row.
+static inline uint8x16_t lanebytes(uint64_t m)
 {
-	const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-	uint8x16_t b = vcombine_u8(vdup_n_u8((uint8_t)(m >> 16 * i)),
-	                           vdup_n_u8((uint8_t)(m >> (16 * i + 8))));
-	return vtstq_u8(b, bit);
+	uint8x16_t q = vcombine_u8(vcreate_u8(m), vcreate_u8(0));
+	return vzip1q_u8(q, q);
+}
+
+// Each lane of register k in LD4's order: its own bit of its byte. From a
+// table, four registers in one load: GCC otherwise loads each one from a
+// constant of its own, in two instructions.
+struct lanebittable {
+	uint8_t of[4][16];
+	constexpr lanebittable() : of()
+	{
+		for (int k = 0; k < 4; k++)
+			for (int j = 0; j < 16; j++)
+				of[k][j] = (uint8_t)(1 << (4 * (j & 1) + k));
+	}
+};
+
+static inline uint8x16x4_t lanebits()
+{
+	static constexpr lanebittable table;
+	return vld1q_u8_x4(&table.of[0][0]);
+}
+
+// The shuffles of packshuffles for the high 8 bytes of a register.
+struct highshuffles {
+	uint64_t of[256];
+	constexpr highshuffles() : of()
+	{
+		constexpr packshuffles pack;
+		for (int m = 0; m < 256; m++)
+			of[m] = pack.of[m] + 0x0808080808080808u;
+	}
+};
+
+// Moves the kept bytes of t, the 64 bytes made, where they are at most two
+// runs, with no branch on how many or how long: each run is copied 64
+// bytes long, the second behind the first. A second run that is not there
+// is taken from byte 63 on (second is 0), past what is written.
+static inline unsigned char *copytworuns(unsigned char *out, const unsigned char *t,
+                                         uint64_t keep, uint64_t starts, uint64_t second)
+{
+	uint64_t ends = keep & ~(keep >> 1);
+	unsigned from = __builtin_ctzll(starts);
+	vst1q_u8_x4(out, vld1q_u8_x4(t + from));
+	vst1q_u8_x4(out + __builtin_ctzll(ends) + 1 - from,
+	            vld1q_u8_x4(t + __builtin_ctzll(second | 1ull << 63)));
+	return out + popcount64(keep);
 }
 
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
-	static constexpr packshuffles pack;
-	uint8_t counts[8];
-	vst1_u8(counts, vcnt_u8(vcreate_u8(keep)));
-	for (int i = 0; i < 4; i++) {
-		uint8x16_t v = vld1q_u8(p + 16 * i);
-		v = vmaxq_u8(v, vdupq_n_u8(' '));
-		v = vbslq_u8(bytesof(nl, i), vdupq_n_u8('\n'), v);
-		v = vbslq_u8(bytesof(zr, i), vdupq_n_u8('0'), v);
-		unsigned lo = (uint8_t)(keep >> 16 * i), hi = (uint8_t)(keep >> (16 * i + 8));
-		vst1_u8(out, vtbl1_u8(vget_low_u8(v), vcreate_u8(pack.of[lo])));
-		out += counts[2 * i];
-		vst1_u8(out, vtbl1_u8(vget_high_u8(v), vcreate_u8(pack.of[hi])));
-		out += counts[2 * i + 1];
+	static constexpr packshuffles low;
+	static constexpr highshuffles high;
+	uint8x16x4_t v = vld4q_u8(p);
+	uint8x16x4_t own = lanebits();
+	uint8x16_t nlbytes = lanebytes(nl), zrbytes = lanebytes(zr);
+	for (int k = 0; k < 4; k++) {
+		v.val[k] = vmaxq_u8(v.val[k], vdupq_n_u8(' '));
+		v.val[k] = vbslq_u8(vtstq_u8(nlbytes, own.val[k]), vdupq_n_u8('\n'), v.val[k]);
+		if (zr)
+			v.val[k] = vbslq_u8(vtstq_u8(zrbytes, own.val[k]), vdupq_n_u8('0'), v.val[k]);
 	}
-	return out;
+	// One or two runs of kept bytes (a line copied whole but for its count
+	// or its 0) are copied; more (blanks or signs dropped between short
+	// literals) go through the shuffles. ST4 stores the bytes in order.
+	uint64_t starts = keep & ~(keep << 1), second = starts & (starts - 1);
+	if ((second & (second - 1)) == 0) {
+		// Every byte from the first on kept, as in a window of whole
+		// lines whose counts become their 0s: nothing to move.
+		if ((keep & (keep + 1)) == 0) {
+			vst4q_u8(out, v);
+			return out + popcount64(keep);
+		}
+		unsigned char t[2 * WINDOW];
+		vst4q_u8(t, v);
+		return copytworuns(out, t, keep, starts, second);
+	}
+	unsigned char t[WINDOW];
+	vst4q_u8(t, v);
+	uint8x16x4_t w = vld1q_u8_x4(t);
+	// Byte j of at: how many bytes the first j + 1 eights keep.
+	uint64_t at = vget_lane_u64(vreinterpret_u64_u8(vcnt_u8(vcreate_u8(keep))), 0) *
+	              0x0101010101010101u;
+	for (int j = 0; j < 8; j++) {
+		unsigned m = (uint8_t)(keep >> 8 * j);
+		uint8x8_t s = vcreate_u8(j & 1 ? high.of[m] : low.of[m]);
+		vst1_u8(out + (j ? (uint8_t)(at >> (8 * j - 8)) : 0), vqtbl1_u8(w.val[j / 2], s));
+	}
+	return out + (at >> 56);
 }
 
 #endif
