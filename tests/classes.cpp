@@ -1,7 +1,10 @@
 // classes: checks classify(), equalto() and emit() of every SIMD
 // implementation that the processor runs against their plain definitions:
 // every byte value at every position of a block, and random blocks of the
-// bytes that matter with random masks and masks of a few long runs.
+// bytes that matter with random masks and masks of a few long runs. Then
+// the bit helpers that each one takes (popcount64, below, dropbits and
+// deposit), on every bound and on random masks of the shapes the window
+// code gives them.
 #include <stdio.h>
 #include <string.h>
 
@@ -12,6 +15,10 @@ typedef classes classifyfn(const unsigned char *p);
 typedef uint64_t equaltofn(const unsigned char *p, unsigned char b);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
                               uint64_t nl, uint64_t zr);
+typedef int popcountfn(uint64_t x);
+typedef uint64_t belowfn(unsigned n);
+typedef uint64_t dropbitsfn(uint64_t x, int n);
+typedef uint64_t depositfn(uint64_t x, uint64_t mask);
 
 static bool blank(unsigned char c)
 {
@@ -72,9 +79,45 @@ static unsigned char *noemit(unsigned char *out, const unsigned char *p, uint64_
 	return plainemit(out, p, keep, nl, zr);
 }
 
+static int plainpopcount(uint64_t x)
+{
+	int n = 0;
+	for (int i = 0; i < 64; i++)
+		n += x >> i & 1;
+	return n;
+}
+
+static uint64_t plainbelow(unsigned n)
+{
+	return n == 64 ? ~0ull : (1ull << n) - 1;
+}
+
+static uint64_t plaindropbits(uint64_t x, int n)
+{
+	for (int i = 0; i < 64 && n > 0; i++)
+		if (x >> i & 1) {
+			x &= ~(1ull << i);
+			n--;
+		}
+	return x;
+}
+
+static uint64_t plaindeposit(uint64_t x, uint64_t mask)
+{
+	uint64_t r = 0;
+	for (int i = 0, j = 0; i < 64; i++)
+		if (mask >> i & 1)
+			r |= (x >> j++ & 1) << i;
+	return r;
+}
+
 SIMD_TABLE(classifyby, classifyfn, classifyblock, noclassify);
 SIMD_TABLE(equaltoby, equaltofn, equaltoblock, noequalto);
 SIMD_TABLE(emitby, emitfn, emitblock, noemit);
+SIMD_TABLE(popcountby, popcountfn, popcountbits, plainpopcount);
+SIMD_TABLE(belowby, belowfn, belowbits, plainbelow);
+SIMD_TABLE(dropbitsby, dropbitsfn, dropbitsof, plaindropbits);
+SIMD_TABLE(depositby, depositfn, depositbits, plaindeposit);
 
 static bool same(const classes &a, const classes &b)
 {
@@ -92,6 +135,13 @@ static void fail(int simd, const char *what, const unsigned char *p)
 			printf(" %02x", p[i]);
 		printf("\n");
 	}
+}
+
+static void failbits(int simd, const char *what, uint64_t x, uint64_t y)
+{
+	if (failures++ < 10)
+		printf("FAIL: %s: %s of %016llx, %016llx\n", simdname(simd), what,
+		       (unsigned long long)x, (unsigned long long)y);
 }
 
 static void checkblock(int simd, const unsigned char *p, unsigned char b)
@@ -144,6 +194,44 @@ static void checkemit(int simd, const unsigned char *p, bool runs)
 		fail(simd, "emit", p);
 }
 
+// x deposited at the bits of mask, and mask without its n lowest set bits
+// for one n below its count, beside its count.
+static void checkbits(int simd, uint64_t x, uint64_t mask)
+{
+	int n = plainpopcount(mask);
+	if (popcountby[simd](mask) != n)
+		failbits(simd, "popcount64", mask, 0);
+	if (depositby[simd](x, mask) != plaindeposit(x, mask))
+		failbits(simd, "deposit", x, mask);
+	int drop = n ? (int)(x % n) : 0;
+	if (n && dropbitsby[simd](mask, drop) != plaindropbits(mask, drop))
+		failbits(simd, "dropbits", mask, drop);
+}
+
+// Masks as the window code has them: random bits, sparse or dense ones,
+// the first bytes of numbers (no two in a row), and a few runs. x is
+// random, or every (k + 1)-th bit from bit left on, the literal counts'
+// places among numbers.
+static void checkbitsrandom(int simd)
+{
+	uint64_t r = random64(), mask;
+	switch (random64() % 5) {
+	case 0: mask = r; break;
+	case 1: mask = r & random64() & random64(); break;
+	case 2: mask = r | random64() | random64(); break;
+	case 3: mask = r & ~(r << 1); break;
+	default: mask = fewruns(); break;
+	}
+	uint64_t x = random64();
+	if (x & 1) {
+		unsigned k = random64() % 8, left = random64() % 64;
+		x = 0;
+		for (unsigned i = left; i < 64; i += k + 1)
+			x |= 1ull << i;
+	}
+	checkbits(simd, x, mask);
+}
+
 int main()
 {
 	// The first letters are those of numbers, blanks and signs.
@@ -175,6 +263,17 @@ int main()
 				block[i] = alphabet[random64() % letters];
 			checkblock(simd, block, block[random64() % WINDOW]);
 			checkemit(simd, block, runs);
+		}
+		for (int round = 0; round < 200000; round++)
+			checkbitsrandom(simd);
+		for (unsigned n = 0; n <= 64; n++) {
+			if (belowby[simd](n) != plainbelow(n))
+				failbits(simd, "below", n, 0);
+			uint64_t bit = n < 64 ? 1ull << n : 0;
+			checkbits(simd, ~0ull, bit);
+			checkbits(simd, ~0ull, ~0ull << (n & 63));
+			checkbits(simd, random64(), ~0ull >> (n & 63));
+			checkbits(simd, bit - 1, random64());
 		}
 		if (failures > before) {
 			failed++;
