@@ -1,33 +1,16 @@
 // NEON (AArch64, little-endian): 64 bytes in four registers of 16, loaded
-// deinterleaved (LD4) and stored back in order (ST4). Each byte's classes
-// are one table lookup (TBL), and the kept bytes are copied where they are
-// one or two runs, else each 8 compressed with a TBL of a shuffle from a
-// table.
-//
-// Masks stand as bytes in LD4's order: byte 4j + k in lane j of register
-// k. Bit 4j + k is bit 4(j & 1) + k of byte j / 2, so every register takes
-// the same byte of a mask into each lane, and tests its own bit of it.
+// deinterleaved (LD4, whose order bits/neon.h describes) and stored back in
+// order (ST4). Each byte's classes are one table lookup (TBL), and the kept
+// bytes are copied where they are one or two runs, else each 8 compressed
+// with a TBL of a shuffle from a table.
 #ifndef CLAUSE_SIMD_NEON_H
 #define CLAUSE_SIMD_NEON_H
 
 #include <arm_neon.h>
 
-#include "../bits/bmi2-plain.h"
+#include "../bits/neon.h"
 #include "../bits/popcnt.h"
 #include "../simd.h"
-
-// The high bits of 64 bytes in LD4's order, as a mask. The inserts put
-// the four high bits of each lane side by side, and the narrowing shift
-// takes them two lanes a byte.
-static inline uint64_t bits64(const uint8x16_t m[4])
-{
-	uint8x16_t a = vsriq_n_u8(m[1], m[0], 1);
-	uint8x16_t b = vsriq_n_u8(m[3], m[2], 1);
-	uint8x16_t c = vsriq_n_u8(b, a, 2);
-	c = vsriq_n_u8(c, c, 4);
-	uint8x8_t r = vshrn_n_u16(vreinterpretq_u16_u8(c), 4);
-	return vget_lane_u64(vreinterpret_u64_u8(r), 0);
-}
 
 // Each byte's code in the top three bits of its entry, so that a block
 // folds three masks, not five: a blank is 001, a digit 1-9 010, a 0 011,
@@ -83,33 +66,6 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	for (int k = 0; k < 4; k++)
 		e[k] = vceqq_u8(v.val[k], vdupq_n_u8(b));
 	return bits64(e);
-}
-
-// Each lane of a register in LD4's order: the byte of m that holds its
-// bit, each byte of m twice in a row.
-static inline uint8x16_t lanebytes(uint64_t m)
-{
-	uint8x16_t q = vcombine_u8(vcreate_u8(m), vcreate_u8(0));
-	return vzip1q_u8(q, q);
-}
-
-// Each lane of register k in LD4's order: its own bit of its byte. From a
-// table, four registers in one load: GCC otherwise loads each one from a
-// constant of its own, in two instructions.
-struct lanebittable {
-	uint8_t of[4][16];
-	constexpr lanebittable() : of()
-	{
-		for (int k = 0; k < 4; k++)
-			for (int j = 0; j < 16; j++)
-				of[k][j] = (uint8_t)(1 << (4 * (j & 1) + k));
-	}
-};
-
-static inline uint8x16x4_t lanebits()
-{
-	static constexpr lanebittable table;
-	return vld1q_u8_x4(&table.of[0][0]);
 }
 
 // The shuffles of packshuffles for the high 8 bytes of a register.
