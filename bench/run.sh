@@ -170,6 +170,55 @@ printf 'SIMD implementations that this processor runs: %s; under valgrind: %s\n'
 by_layout flat
 by_layout wrap
 
+# NEON: the guest instructions per input byte of an AArch64 build under
+# qemu-aarch64 -singlestep, where the cross compiler and qemu are here, on
+# each implementation it holds, for the canonical problem of each filter.
+# Each instruction is a line of qemu's log, so the inputs are small: the
+# figure is what 1 MB takes beyond 200 kB, per byte, which leaves out the
+# program's start (a log of 100 MB would run to gigabytes).
+neon_guest() {
+	local a=build/release-aarch64 p s n size0 size1 n0 n1
+	local -a sizes=(8500 42500) simds=(neon swar none)
+	if ! command -v aarch64-linux-gnu-g++ >/dev/null || ! command -v qemu-aarch64 >/dev/null; then
+		printf '\nNEON guest instructions: no aarch64-linux-gnu-g++ or qemu-aarch64 here\n'
+		return
+	fi
+	cmake -S . -B "$a" --toolchain cmake/aarch64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build "$a" --target clauseflat clausewrap >/dev/null
+	printf '\nAArch64 under qemu-aarch64 -singlestep, canonical problem: guest instructions per byte of 1 MB beyond 200 kB\n'
+	printf '%-12s' program
+	printf ' %8s' "${simds[@]}"
+	printf '\n'
+	for p in flat wrap; do
+		for n in "${sizes[@]}"; do
+			gen_problem "$p" $vars "$n" plain 3
+			mv "$data/$p.in" "$data/$p-$n.in"
+			for s in "${simds[@]}"; do
+				CLAUSE_SIMD=$s "$a/run/clause$p" <"$data/$p-$n.in" >"$data/$p.out"
+				cmp -s "$data/$p.out" "$data/$p.want" ||
+					{ echo "clause$p on $s under qemu: wrong output" >&2; exit 1; }
+				# One log line a guest instruction, counted as it comes.
+				QEMU_SINGLESTEP=1 QEMU_LOG=nochain,exec CLAUSE_SIMD=$s \
+					"$a/run/clause$p" <"$data/$p-$n.in" 2>&1 >/dev/null |
+					grep -c '^Trace' >"$data/$p-$n-$s.count" &
+			done
+		done
+		wait
+		printf '%-12s' "clause$p"
+		size0=$(stat -c %s "$data/$p-${sizes[0]}.in")
+		size1=$(stat -c %s "$data/$p-${sizes[1]}.in")
+		for s in "${simds[@]}"; do
+			n0=$(cat "$data/$p-${sizes[0]}-$s.count")
+			n1=$(cat "$data/$p-${sizes[1]}-$s.count")
+			awk -v a="$n0" -v b="$n1" -v x="$size0" -v y="$size1" \
+				'BEGIN { printf " %8.2f", (b - a) / (y - x) }'
+		done
+		printf '\n'
+		rm -f "$data/$p"-*
+	done
+}
+neon_guest
+
 gen_problem flat $vars "$clauses" plain 3
 gen_problem wrap $vars "$clauses" plain 3
 

@@ -14,8 +14,9 @@
 //    larger of itself and a space.
 //
 // and the bit helpers that window.h uses, each from the header of the
-// instruction-set feature it takes (bits/bmi2.h, bits/popcnt.h) or of its
-// plain stand-in (bits/bmi2-plain.h, bits/popcnt-plain.h):
+// instruction-set feature it takes (bits/bmi2.h, bits/popcnt.h, and
+// bits/neon.h for NEON) or of its plain stand-in (bits/bmi2-plain.h,
+// bits/popcnt-plain.h):
 //
 //  - popcount64(x): the set bits of x;
 //  - below(n): the bits below bit n, for n from 0 to 64;
