@@ -10,7 +10,7 @@
 #
 # FEATURE... are the instruction-set features of SIMD as cmake/simd.cmake
 # lists them (gcc's option names, -mFEATURE), none for swar and the plain
-# code. FLAGS is the file that lists the processor's (/proc/cpuinfo), or
+# code, and the conditions it lists after IF. FLAGS is the file that lists the processor's (/proc/cpuinfo), or
 # "-" where the programs run under an emulator, whose processor that file
 # does not describe: there an implementation that needs no feature must
 # run, and one that needs some is taken or skipped as the programs find.
@@ -35,11 +35,18 @@ cpuinfo() {
 }
 
 # has FEATURE: whether the processor has the feature, by its flags, where
-# the kernel names some features otherwise than gcc does. A rule on the
-# processor's maker or family (cpuinfo vendor_id, cpuinfo 'cpu family')
-# belongs here too.
+# the kernel names some features otherwise than gcc does, or meets the
+# condition, by its maker and family.
 has() {
 	case $1 in
+	fastpdep)
+		# PDEP and PEXT are microcoded on AMD's families 15h and 17h and
+		# Hygon's 18h (the kernel gives the family in decimal).
+		case $(cpuinfo vendor_id):$(cpuinfo 'cpu family') in
+		AuthenticAMD:21 | AuthenticAMD:23 | HygonGenuine:24) return 1 ;;
+		*) return 0 ;;
+		esac
+		;;
 	bmi) set -- bmi1 ;;
 	lzcnt) set -- abm ;;
 	sse3) set -- pni ;;
