@@ -2,16 +2,17 @@
 # The GNU parallel recipe (examples/parallel) end to end: the files of
 # manyfiles.sh go through clauseflat in three rounds:
 #
-# 1. the whole list, one job at a time, with zstd missing from the PATH;
-#    a named pipe in the list holds its job until parallel is stopped
-#    (SIGTERM, as by kill or a closing terminal), so that it and every job
-#    after it never end;
+# 1. the whole list in slices of 4 files, one job at a time, with zstd
+#    missing from the PATH; a named pipe in the list holds its job until
+#    parallel is stopped (SIGTERM, as by kill or a closing terminal), so
+#    that its job, with the files before it there converted, does not get
+#    to its end, and no later job runs;
 # 2. run.sh --resume-failed: the jobs that failed and those that never
 #    ended, the pipe now a problem, zstd back;
-# 3. the whole list again.
+# 3. the whole list again, a job a file.
 #
 # After each round the summary must name every file that failed, with its
-# statuses and message, and every file whose job never ended; the outputs
+# statuses and message, and every file that a job never got to; the outputs
 # must be exactly those of the files converted so far, each equal to the
 # filter's own output, nothing half written; and no output may be written
 # twice. Then a few counted clause lists through clausewrap.
@@ -44,8 +45,8 @@ round() {
 
 makefiles "$corpus" "$flat"
 rm in/bad/gone.cnf
-# The pipe, two thirds of the way down the list.
-gate=$((${#files[@]} * 2 / 3))
+# The pipe, two thirds of the way down the list, the third file of a slice.
+gate=$((${#files[@]} * 2 / 3 / 4 * 4 + 2))
 files=("${files[@]:0:gate}" in/gate.cnf "${files[@]:gate}")
 outs=("${outs[@]:0:gate}" gate.lines "${outs[@]:gate}")
 printf '%s\n' "${files[@]}" >list
@@ -55,7 +56,7 @@ n=${#files[@]}
 
 # Round 1. Once the pipe's job has opened it, parallel is stopped; the
 # pipe is held open until then, so that its job has no end of input.
-PATH=$(pathwithout zstd) "$examples/run.sh" -j 1 list out "$flat" >run.1 2>&1 &
+PATH=$(pathwithout zstd) "$examples/run.sh" -j 1 -n 4 list out "$flat" >run.1 2>&1 &
 job=$!
 # shellcheck disable=SC2016	# the script that bash -c runs
 timeout 120 bash -c 'exec 4>"$1" && : >opened && kill -TERM "$2" && exec sleep 120' holder in/gate.cnf "$job" &
@@ -64,25 +65,39 @@ wait "$job"
 check "round 1: the pipe's job started" [ -e opened ]
 kill "$holder"
 wait "$holder"
-ok=() notrun=0 bad=0
+ok=() notrun=0 bad=0 rerun=()
 for ((i = 0; i < n; i++)); do
 	f=${files[i]}
 	if [ "$i" -ge "$gate" ]; then
-		printf 'not run\tjob %d\t-\tnever ran or did not end\t%s\n' $((i + 1)) "$f"
+		why="never ran"
+		[ $((i / 4)) != $((gate / 4)) ] || why="did not finish"
+		printf 'not run\ttask %d\t-\t%s\t%s\n' $((i / 4)) "$why" "$f"
 		notrun=$((notrun + 1))
 	elif [ "${outs[i]}" = - ]; then
 		printf '%s\n' "${badline[$f]}"
-		bad=$((bad + 1))
+		bad=$((bad + 1)) rerun[i / 4]=yes
 	elif [[ $f == *.zst ]]; then
 		printf 'failed\t-\tzstd -\tzstd not found\t%s\n' "$f"
-		bad=$((bad + 1))
+		bad=$((bad + 1)) rerun[i / 4]=yes
 	else
 		ok+=("$i")
 	fi
 done >want.1
+for ((i = gate / 4; i < (n + 3) / 4; i++)); do
+	rerun[i]=yes
+done
 "$examples/summary.sh" out >summary.1 2>&1
-round 1 $? 1 "$n files: ${#ok[@]} ok, 0 skipped, $bad failed, $notrun not run"
+round 1 $? 1 "out: $n files in $(((n + 3) / 4)) tasks of 4: ${#ok[@]} ok, 0 skipped, $bad failed, $notrun not run"
 outputs "round 1" out parallel "${ok[@]}"
+# sigpipe ROUND: the SIGPIPE of xz once the filter is done is in the log
+# of the round that converted the file.
+tailok=$(printf '%s\n' "${files[@]}" | grep -n -x -F in/odd/tail-ok.cnf.xz | cut -d: -f1)
+sigpipe() {
+	check "$1: the SIGPIPE of xz once the filter is done is logged" grep -q -x -F \
+		"$(printf 'ok\t0\txz 141\txz ended by SIGPIPE after the filter had read the last clause\tin/odd/tail-ok.cnf.xz')" \
+		"out/parallel/task-$(((tailok - 1) / 4)).log"
+}
+[ "$tailok" -gt "$gate" ] || sigpipe "round 1"
 inodes out parallel >inodes.1
 ended=$(wc -l <out/parallel/joblog)
 
@@ -94,21 +109,23 @@ for ((i = 0; i < n; i++)); do
 	[ "${outs[i]}" != - ] || printf '%s\n' "${badline[${files[i]}]}"
 done >want.2
 bad=$(wc -l <want.2)
+# The files that a task run again had converted before are skipped.
+skipped=0
+for i in "${ok[@]}"; do
+	[ "${rerun[i / 4]:-}" != yes ] || skipped=$((skipped + 1))
+done
 "$examples/summary.sh" out >summary.2 2>&1
-round 2 $? 1 "$n files: $((n - bad)) ok, 0 skipped, $bad failed, 0 not run"
-# The jobs run again: those of each line of the first summary.
+round 2 $? 1 "out: $n files in $(((n + 3) / 4)) tasks of 4: $((n - bad - skipped)) ok, $skipped skipped, $bad failed, 0 not run"
+# The jobs run again, numbered from 1: those of the tasks with a file in
+# the first summary.
 tail -n +$((ended + 1)) out/parallel/joblog | cut -f 1 >jobs.got
-for ((i = 0; i < n; i++)); do
-	[ "$i" -ge "$gate" ] || [ "${outs[i]}" = - ] || [[ ${files[i]} == *.zst ]] || continue
+for i in "${!rerun[@]}"; do
 	echo $((i + 1))
 done >jobs.want
 lines "round 2: the jobs run again" 0 0 jobs.got jobs.want
 mapfile -t all < <(for ((i = 0; i < n; i++)); do [ "${outs[i]}" = - ] || echo "$i"; done)
 outputs "round 2" out parallel "${all[@]}"
-tailok=$(printf '%s\n' "${files[@]}" | grep -n -x -F in/odd/tail-ok.cnf.xz | cut -d: -f1)
-check "the SIGPIPE of xz once the filter is done is logged" grep -q -x -F \
-	"$(printf '%d\tok\t0\txz 141\txz ended by SIGPIPE after the filter had read the last clause\tin/odd/tail-ok.cnf.xz' "$tailok")" \
-	out/parallel/status
+[ "$tailok" -le "$gate" ] || sigpipe "round 2"
 inodes out parallel >inodes.2
 check "round 2: no output of round 1 written again" [ -z "$(comm -23 inodes.1 inodes.2)" ]
 
@@ -116,7 +133,7 @@ check "round 2: no output of round 1 written again" [ -z "$(comm -23 inodes.1 in
 "$examples/run.sh" list out "$flat" >run.3 2>&1
 cp want.2 want.3
 "$examples/summary.sh" out >summary.3 2>&1
-round 3 $? 1 "$n files: 0 ok, ${#all[@]} skipped, $bad failed, 0 not run"
+round 3 $? 1 "out: $n files in $n tasks of 1: 0 ok, ${#all[@]} skipped, $bad failed, 0 not run"
 outputs "round 3" out parallel "${all[@]}"
 inodes out parallel >inodes.3
 check "round 3: no output written again" cmp -s inodes.2 inodes.3
@@ -137,7 +154,7 @@ check "a mount namespace of the test's own (${ns[*]})" "${ns[@]}" true
 	"$3" full >summary.full 2>&1; echo $? >status.full; cp -R full full.copy' - \
 	"$examples/run.sh" "$flat" "$examples/summary.sh"
 printf 'failed\t255\t-\tWrite error\tin/full/big.cnf\n' >want.full
-round full "$(cat status.full)" 1 "2 files: 1 ok, 0 skipped, 1 failed, 0 not run"
+round full "$(cat status.full)" 1 "full: 2 files in 2 tasks of 1: 1 ok, 0 skipped, 1 failed, 0 not run"
 outs=(small.lines)
 outputs "full disk" full.copy parallel 0
 
@@ -151,7 +168,7 @@ printf '%s\n' counted/a.txt counted/empty.txt.gz counted/b.txt.xz counted/zero.t
 "$examples/run.sh" counted.list wrapped "$wrap" >run.wrap 2>&1
 printf 'failed\t255\t-\tBad input\tcounted/zero.txt\n' >want.wrap
 "$examples/summary.sh" wrapped >summary.wrap 2>&1
-round wrap $? 1 "4 files: 3 ok, 0 skipped, 1 failed, 0 not run"
+round wrap $? 1 "wrapped: 4 files in 4 tasks of 1: 3 ok, 0 skipped, 1 failed, 0 not run"
 "$wrap" <counted/a.txt >want/a.cnf
 printf '0 0\n' | "$wrap" >want/empty.cnf
 printf '2 3\n1 1\n0\n2 -1 -2\n' | "$wrap" >want/b.cnf

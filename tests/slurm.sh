@@ -108,13 +108,25 @@ check "round 1: task $cancelled held" grep -q -x 'PENDING JobHeld\(User\|Admin\)
 	<(squeue -h -j "${job}_$cancelled" -o '%T %r')
 check "round 1: every task waiting" [ "$(squeue -h -r -j "$job" -o %T | sort | uniq -c | xargs)" = "$tasks PENDING" ]
 scancel "${job}_$cancelled"
+# While the other tasks wait: the cancelled one has not run, and nothing
+# may be resubmitted.
+for ((i = cancelled * slice; i < (cancelled + 1) * slice && i < n; i++)); do
+	printf 'not run\ttask %s_%d\t-\tnever ran\t%s\n' "$job" "$cancelled" "${files[i]}"
+done >want.0
+notrun=$(wc -l <want.0)
+"$examples/summary.sh" out >summary.0 2>&1
+round 0 $? 1 "round 1 (job $job): $n files in $tasks tasks of $slice: 0 ok, 0 skipped, 0 failed, $notrun not run, $((n - notrun)) waiting in tasks still queued or running"
+"$examples/summary.sh" --resubmit out >resubmit.0 2>&1
+check "round 1: --resubmit refuses while tasks wait" [ $? = 1 ]
+check "round 1: nothing resubmitted while tasks wait" [ ! -e out/slurm/2 ]
+check "round 1: why nothing is resubmitted" grep -q "^summary.sh: job $job still has tasks queued or running" resubmit.0
 scontrol update nodename=localhost state=resume
 waitjob "$job"
 ok=() notrun=0 bad=0
 for ((i = 0; i < n; i++)); do
 	f=${files[i]}
 	if [ $((i / slice)) = "$cancelled" ]; then
-		printf 'not run\ttask %d\t-\tnever ran (job %s_%d)\t%s\n' "$cancelled" "$job" "$cancelled" "$f"
+		printf 'not run\ttask %s_%d\t-\tnever ran\t%s\n' "$job" "$cancelled" "$f"
 		notrun=$((notrun + 1))
 	elif [ "${outs[i]}" = - ]; then
 		printf '%s\n' "${badline[$f]}"

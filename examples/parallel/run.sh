@@ -1,33 +1,37 @@
 #!/usr/bin/env bash
 # Converts the files of a list with one filter on this machine with GNU
-# parallel: a job for each file (../convert.sh), one for each core at once
-# unless -j says otherwise, each output into OUTDIR. A file that fails
-# stops no other (--halt never).
+# parallel: the list in slices of FILES, one by default, a job for each
+# slice (../slice.sh, ../convert.sh), a job per core at once unless -j says
+# otherwise, each output into OUTDIR. A file that fails stops no other
+# (--halt never).
 #
-#   run.sh [-j JOBS] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]
+#   run.sh [-j JOBS] [-n FILES] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]
 #   run.sh [-j JOBS] --resume-failed OUTDIR
 #
 # The list has one file a line, named from the folder this is run in.
 # OUTDIR/parallel/ keeps a copy of it, the command, parallel's --joblog (a
-# line for each job that ended, with its exit status) and "status", the
-# line that convert.sh printed for each job after the job's number and a
-# tab. The second form runs again, with the same list and command, each job
-# that failed and each that never ran or did not end (--resume-failed);
-# outputs already made are not made again by either. summary.sh says how
-# it went. The status is parallel's: 0 when every job succeeded, else the
-# number of jobs that failed (101 for more than 100).
+# line for each job that ended, with its exit status), and for each job,
+# numbered from 0 there, its log task-ID.log (one convert.sh line for each
+# file) and task-ID.done once it has got to its end. The second form runs
+# again, with the same list and command, each job that failed and each that
+# never ran or did not end (--resume-failed); outputs already made are not
+# made again by either. summary.sh says how it went. The status is
+# parallel's: 0 when every job succeeded, else the number of jobs that
+# failed (101 for more than 100).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-convert=$(cd "$here/.." && pwd)/convert.sh
+examples=$(cd "$here/.." && pwd)
+convert=$examples/convert.sh
 usage() {
-	echo "usage: run.sh [-j JOBS] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]" >&2
+	echo "usage: run.sh [-j JOBS] [-n FILES] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]" >&2
 	echo "       run.sh [-j JOBS] --resume-failed OUTDIR" >&2
 	exit 2
 }
-procs=() suffix=()
+procs=() size=1 suffix=()
 while [ $# -gt 0 ]; do
 	case $1 in
 	-j) [ $# -ge 2 ] || usage; procs=(-j "$2"); shift 2 ;;
+	-n) { [ $# -ge 2 ] && [[ $2 =~ ^[1-9][0-9]*$ ]]; } || usage; size=$2; shift 2 ;;
 	-e) [ $# -ge 2 ] || usage; suffix=(-e "$2"); shift 2 ;;
 	--resume-failed) break ;;
 	-*) usage ;;
@@ -47,20 +51,25 @@ else
 	list=$1 outdir=$2
 	shift 2
 	mkdir -p -- "$outdir"
-	state=$(cd -- "$outdir" && pwd)/parallel
+	outdir=$(cd -- "$outdir" && pwd)
+	state=$outdir/parallel
 	rm -rf -- "$state"
 	mkdir -- "$state"
 	sed '/^$/d' -- "$list" >"$state/list"
-	outdir=$(cd -- "$outdir" && pwd)
+	files=$(wc -l <"$state/list")
+	[ "$files" -gt 0 ] || { echo "run.sh: $list names no file" >&2; exit 1; }
 	# Two files with one output would each be taken for the other's.
 	if ! same=$("$convert" -c "${suffix[@]}" "$outdir" "$@" <"$state/list"); then
 		printf 'run.sh: more than one file of the list would be written to each of:\n%s\n' "$same" >&2
 		exit 1
 	fi
-	command=("$convert" -i {} "${suffix[@]}" "$outdir" "$@")
+	tasks=$(((files + size - 1) / size))
+	echo "$files $size $tasks" >"$state/slices"
+	seq 0 $((tasks - 1)) >"$state/tasks"
+	command=("$examples/slice.sh" "$state" "$size" {} "$convert" "${suffix[@]}" "$outdir" "$@")
 	printf '%s\0' "${command[@]}" >"$state/command"
 	pwd >"$state/cwd"
 	resume=()
 fi
-exec parallel "${resume[@]}" "${procs[@]}" --halt never --joblog "$state/joblog" --tagstring '{#}' \
-	-a "$state/list" -q "${command[@]}" >>"$state/status"
+exec parallel "${resume[@]}" "${procs[@]}" --halt never --joblog "$state/joblog" \
+	-a "$state/tasks" -q "${command[@]}"

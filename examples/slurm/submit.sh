@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Submits a Slurm array job that converts the files of a list with one
 # filter, each task converting a slice of the list one file after another
-# (../convert.sh), each output into OUTDIR.
+# (../slice.sh, ../convert.sh), each output into OUTDIR.
 #
 #   submit.sh [-s FILES] [-k TASKS] [-e SUFFIX] [-x SBATCH_OPTION]... LIST OUTDIR FILTER [ARG...]
 #
@@ -20,7 +20,8 @@
 # summary.sh reads them, and resubmits what failed or never ran.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-convert=$(cd "$here/.." && pwd)/convert.sh
+examples=$(cd "$here/.." && pwd)
+convert=$examples/convert.sh
 usage() {
 	echo "usage: submit.sh [-s FILES] [-k TASKS] [-e SUFFIX] [-x SBATCH_OPTION]... LIST OUTDIR FILTER [ARG...]" >&2
 	exit 2
@@ -78,6 +79,6 @@ pwd >"$r/cwd"
 echo "$files $slice $tasks" >"$r/slices"
 job=$(sbatch --parsable --job-name=convert --array="0-$((tasks - 1))%$throttle" \
 	--output="$r/slurm-%a.out" "${sbatchopts[@]}" \
-	"$here/task.sh" "$r" "$slice" "$convert" "${suffix[@]}" "$outdir" "${filter[@]}")
+	"$here/task.sh" "$examples/slice.sh" "$r" "$slice" "$convert" "${suffix[@]}" "$outdir" "${filter[@]}")
 echo "${job%%;*}" >"$r/job"
 echo "job ${job%%;*}: $files files in $tasks tasks of $slice, at most $throttle at once; round $round in $r"
