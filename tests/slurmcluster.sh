@@ -26,7 +26,8 @@ say() { printf 'slurmcluster: %s\n' "$*" >&2; }
 
 # One at a time: the lock is held until this script and all it started end.
 lock=${TMPDIR:-/tmp}/clausefilters-slurmcluster.lock
-exec 9>>"$lock"
+(umask 0 && : >>"$lock") 2>/dev/null || true
+exec 9<"$lock"
 if ! flock -n 9; then
 	say "waiting for the test cluster already running to stop"
 	flock -w 900 9 || { say "the test cluster already running did not stop in 900 s"; exit 1; }
@@ -65,11 +66,16 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The daemons die with this script even when it is killed outright.
-daemon() {	# daemon LOG COMMAND...
-	local log=$1
+# daemon LOG [USER] COMMAND...: starts COMMAND in the background, under
+# USER if given, its output into LOG. The daemons die with this script even
+# when it is killed outright (the parent-death signal is set after any
+# change of user, which would clear it).
+daemon() {
+	local log=$1 as=()
 	shift
-	setpriv --pdeathsig KILL "$@" </dev/null >>"$log" 2>&1 &
+	[ "$1" = - ] || as=(setpriv --reuid="$1" --regid="$1" --init-groups)
+	shift
+	"${as[@]}" setpriv --pdeathsig KILL "$@" </dev/null >>"$log" 2>&1 &
 	pids+=($!)
 }
 
@@ -103,12 +109,12 @@ m=$dir/munge
 mkdir -m 755 "$m"
 head -c 1024 /dev/urandom >"$m/key"
 chmod 400 "$m/key"
-as=()
+owner=-
 if [ "$(id -u)" = 0 ] && id munge >/dev/null 2>&1; then
 	chown -R munge: "$m"
-	as=(setpriv --reuid=munge --regid=munge --init-groups)
+	owner=munge
 fi
-daemon "$dir/munged.log" "${as[@]}" munged --foreground --socket="$m/socket" \
+daemon "$dir/munged.log" "$owner" munged --foreground --socket="$m/socket" \
 	--key-file="$m/key" --log-file="$m/log" --pid-file="$m/pid" --seed-file="$m/seed"
 
 user=$(id -un)
@@ -155,8 +161,8 @@ until [ -S "$m/socket" ]; do
 	[ $SECONDS -lt $deadline ] || failed "munged made no socket in $limit s"
 	sleep 0.1
 done
-daemon "$dir/slurmctld.log" slurmctld -D -c -f "$SLURM_CONF"
-daemon "$dir/slurmd.log" slurmd -D -N localhost -f "$SLURM_CONF"
+daemon "$dir/slurmctld.log" - slurmctld -D -c -f "$SLURM_CONF"
+daemon "$dir/slurmd.log" - slurmd -D -N localhost -f "$SLURM_CONF"
 state=
 until [ "$state" = idle ]; do
 	kill -0 "${pids[1]}" 2>/dev/null || failed "slurmctld ended"
