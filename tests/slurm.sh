@@ -36,11 +36,11 @@ scratch
 # test on a cluster that does, its counts added to these.
 if [ -z "${SLURMCLUSTER_DIR:-}" ]; then
 	t0=$SECONDS
-	SLURMCLUSTER_WAIT=5 SLURMCLUSTER_CONF=AuthInfo=socket=/nonexistent \
+	SLURMCLUSTER_WAIT=2 SLURMCLUSTER_CONF=AuthInfo=socket=/nonexistent \
 		"$here/slurmcluster.sh" true >"$tmp/down" 2>&1
 	status=$?
 	if [ "$status" = 1 ] && [ $((SECONDS - t0)) -lt 30 ] &&
-		grep -q '^slurmcluster: the test cluster did not come up: the node is .* after 5 s' "$tmp/down"; then
+		grep -q '^slurmcluster: the test cluster did not come up: the node is .* after 2 s' "$tmp/down"; then
 		pass
 	else
 		fail "a cluster that cannot come up: status $status after $((SECONDS - t0)) s, and:"
