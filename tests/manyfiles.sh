@@ -149,6 +149,15 @@ lines() {
 	compare "$1" "$2" "$3" "$4.sorted" "$5.sorted"
 }
 
+# round N STATUS WANT_STATUS COUNTS: checks the summary of round N in the
+# file summary.N, which ended with STATUS: its lines but the last are those
+# of the file want.N, in any order, and its last line says COUNTS.
+round() {
+	head -n -1 "summary.$1" >"summary.$1.files"
+	lines "round $1: the summary's lines" "$2" "$3" "summary.$1.files" "want.$1"
+	check "round $1: the summary's counts" [ "$(tail -n 1 "summary.$1")" = "$4" ]
+}
+
 # outputs NAME OUTDIR STATE INDEX...: passes when OUTDIR holds, besides the
 # folder STATE, exactly the outputs of the files at INDEX in the list
 # (nothing half written, no temporary file), each equal to the filter's

@@ -34,15 +34,6 @@ needdir "$corpus" '*.cnf' 'the SATLIB problems; the CMake cache variable CORPUS_
 scratch
 cd "$tmp" || exit 1
 
-# round N STATUS WANT_STATUS COUNTS: checks the summary of round N, which
-# ended with STATUS: its lines are those of want.N, and its last line says
-# COUNTS.
-round() {
-	head -n -1 "summary.$1" >"summary.$1.files"
-	lines "round $1: the summary's lines" "$2" "$3" "summary.$1.files" "want.$1"
-	check "round $1: the summary's counts" [ "$(tail -n 1 "summary.$1")" = "$4" ]
-}
-
 makefiles "$corpus" "$flat"
 rm in/bad/gone.cnf
 # The pipe, two thirds of the way down the list, the third file of a slice.

@@ -73,19 +73,11 @@ waitjob() {
 	return 1
 }
 
-# round N STATUS WANT_STATUS COUNTS: checks the summary of round N, which
-# ended with STATUS: its lines are those of want.N, and its last line says
-# COUNTS.
-round() {
-	head -n -1 "summary.$1" >"summary.$1.files"
-	lines "round $1: the summary's lines" "$2" "$3" "summary.$1.files" "want.$1"
-	check "round $1: the summary's counts" [ "$(tail -n 1 "summary.$1")" = "$4" ]
-}
-
 makefiles "$corpus" "$flat" -n
 rm in/bad/gone.cnf
 n=${#files[@]}
-slice=$(((n + 39) / 40))
+max=$(scontrol show config | awk '$1 == "MaxArraySize" { print $3 }')
+slice=$(((n + max - 1) / max))
 tasks=$(((n + slice - 1) / slice))
 # The task to cancel: one with a file that must fail, not that of the
 # decompressor that ends by SIGPIPE (whose line is checked below).

@@ -3,11 +3,11 @@
 # munged with a key of its own, slurmctld, and slurmd for the node
 # "localhost" with this machine's CPUs and memory (slurmd -C), every file in
 # a temporary folder, on ports that nothing uses, no service manager. The
-# command runs with SLURM_CONF naming the cluster's slurm.conf (and
-# SLURMCLUSTER_DIR the folder); when it
-# ends, or this script is stopped, every job left is cancelled, the daemons
-# are stopped by their PIDs and the folder is removed. One cluster at a
-# time: a second start waits for the first to stop.
+# command runs with SLURM_CONF naming the cluster's slurm.conf, and
+# SLURMCLUSTER_DIR the folder; when it ends, or this script is stopped,
+# every job left is cancelled, the daemons are stopped by their PIDs and the
+# folder is removed. One cluster at a time: a second start waits for the
+# first to stop.
 #
 #   tests/slurmcluster.sh COMMAND [ARG...]
 #
@@ -19,7 +19,8 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 need slurmctld slurmctld slurmd slurmd sinfo slurm-client scontrol slurm-client \
-	squeue slurm-client scancel slurm-client munged munge setpriv util-linux flock util-linux
+	squeue slurm-client scancel slurm-client munged munge setpriv util-linux flock util-linux \
+	timeout coreutils
 [ $# -gt 0 ] || { echo "usage: tests/slurmcluster.sh COMMAND [ARG...]" >&2; exit 2; }
 limit=${SLURMCLUSTER_WAIT:-30}
 say() { printf 'slurmcluster: %s\n' "$*" >&2; }
@@ -105,6 +106,7 @@ while [ ${#ports[@]} -lt 2 ]; do
 done
 
 # munged under the munge user when this is root, else under this user.
+t0=$(date +%s.%N)
 m=$dir/munge
 mkdir -m 755 "$m"
 head -c 1024 /dev/urandom >"$m/key"
@@ -154,7 +156,6 @@ EOF
 
 # Each wait ends at the same deadline, however long a client takes to
 # answer.
-t0=$(date +%s.%N)
 deadline=$((SECONDS + limit))
 until [ -S "$m/socket" ]; do
 	kill -0 "${pids[0]}" 2>/dev/null || failed "munged ended"
