@@ -15,8 +15,9 @@
 # names another. It is written under a hidden temporary name in OUTDIR and
 # takes its own name only when the filter and the decompressor both
 # succeeded; an output that is there already is not made again. With -c,
-# nothing is converted: each output name that more than one of the files
-# would be written to is printed, and the status is 1 when there is one.
+# nothing is converted: the status is 1, with a message, when there is no
+# file, or when two of them would be written to one output (and each would
+# be taken for the other's).
 #
 # Each line printed has five fields, separated by tabs: ok, skipped or
 # failed; the filter's exit status; the decompressor and its exit status;
@@ -175,13 +176,13 @@ convert() {
 done
 
 if [ "$check" = 1 ]; then
+	[ ${#files[@]} -gt 0 ] || { echo "convert.sh: no file to convert" >&2; exit 1; }
 	same=$(for f in "${files[@]}"; do
 		output "$f"
 		printf '%s\n' "$target"
 	done | sort | uniq -d)
-	[ -z "$same" ] || printf '%s\n' "$same"
-	[ -z "$same" ]
-	exit
+	[ -z "$same" ] || { printf 'convert.sh: more than one file would be written to each of:\n%s\n' "$same" >&2; exit 1; }
+	exit 0
 fi
 mkdir -p -- "$out" || exit 1
 scratch=$(mktemp -d) || exit 1

@@ -149,6 +149,13 @@ round full "$(cat status.full)" 1 "full: 2 files in 2 tasks of 1: 1 ok, 0 skippe
 outs=(small.lines)
 outputs "full disk" full.copy parallel 0
 
+# Two files of a list that would make one output: nothing is converted.
+printf '%s\n' in/sat/ais6-plain.cnf in/gen/ais6-plain.cnf.gz >same.list
+"$examples/run.sh" same.list same "$flat" >run.same 2>&1
+check "two files with one output: refused" [ $? = 1 ]
+check "two files with one output: nothing converted" [ ! -e same/ais6-plain.lines ]
+check "two files with one output: named" grep -q -x -F "$tmp/same/ais6-plain.lines" run.same
+
 # clausewrap, its outputs named .cnf.
 mkdir counted
 printf '3 2\n2 1 -3\n1 2\n' >counted/a.txt

@@ -87,6 +87,13 @@ for ((i = 0; i < n; i++)); do
 done
 cancelled=$((i / slice))
 
+# Two files of a list that would make one output: nothing is submitted.
+printf '%s\n' "${files[0]}" "${files[0]}" >same.list
+"$examples/submit.sh" same.list same "$flat" -n >submit.same 2>&1
+check "two files with one output: refused" [ $? = 1 ]
+check "two files with one output: no job" [ -z "$(squeue -h -o %i)" ]
+check "two files with one output: no round" [ ! -e same/slurm/1 ]
+
 # Round 1, submitted while the node takes no job, so that every task
 # waits until the node is back.
 scontrol update nodename=localhost state=drain reason="tasks wait"

@@ -56,13 +56,8 @@ else
 	rm -rf -- "$state"
 	mkdir -- "$state"
 	sed '/^$/d' -- "$list" >"$state/list"
+	"$convert" -c "${suffix[@]}" "$outdir" "$@" <"$state/list"
 	files=$(wc -l <"$state/list")
-	[ "$files" -gt 0 ] || { echo "run.sh: $list names no file" >&2; exit 1; }
-	# Two files with one output would each be taken for the other's.
-	if ! same=$("$convert" -c "${suffix[@]}" "$outdir" "$@" <"$state/list"); then
-		printf 'run.sh: more than one file of the list would be written to each of:\n%s\n' "$same" >&2
-		exit 1
-	fi
 	tasks=$(((files + size - 1) / size))
 	echo "$files $size $tasks" >"$state/slices"
 	seq 0 $((tasks - 1)) >"$state/tasks"

@@ -55,14 +55,8 @@ done
 r=$outdir/slurm/$round
 trap '[ -s "$r/job" ] || rm -rf -- "$r"' EXIT
 sed '/^$/d' -- "$list" >"$r/list"
+"$convert" -c "${suffix[@]}" "$outdir" "${filter[@]}" <"$r/list"
 files=$(wc -l <"$r/list")
-[ "$files" -gt 0 ] || { echo "submit.sh: $list names no file" >&2; exit 1; }
-
-# Two files with one output would each be taken for the other's.
-if ! same=$("$convert" -c "${suffix[@]}" "$outdir" "${filter[@]}" <"$r/list"); then
-	printf 'submit.sh: more than one file of the list would be written to each of:\n%s\n' "$same" >&2
-	exit 1
-fi
 
 max=$(scontrol show config | awk '$1 == "MaxArraySize" { print $3 }')
 [[ $max =~ ^[1-9][0-9]*$ ]] || { echo "submit.sh: the cluster's MaxArraySize is unknown (scontrol show config)" >&2; exit 1; }
