@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Converts the files of a list with one filter on this machine with GNU
+# parallel: the list in slices of FILES, one by default, a job for each
+# slice (../slice.sh, ../convert.sh), a job per core at once unless -j says
+# otherwise, each output into OUTDIR. A file that fails stops no other
+# (--halt never).
+#
+#   run.sh [-j JOBS] [-n FILES] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]
+#   run.sh [-j JOBS] --resume-failed OUTDIR
+#
+# The list has one file a line, named from the folder this is run in.
+# OUTDIR/parallel/ keeps a copy of it, the command, parallel's --joblog (a
+# line for each job that ended, with its exit status), and for each job,
+# numbered from 0 there, its log task-ID.log (one convert.sh line for each
+# file) and task-ID.done once it has got to its end. The second form runs
+# again, with the same list and command, each job that failed and each that
+# never ran or did not end (--resume-failed); outputs already made are not
+# made again by either. summary.sh says how it went. The status is
+# parallel's: 0 when every job succeeded, else the number of jobs that
+# failed (101 for more than 100).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+examples=$(cd "$here/.." && pwd)
+convert=$examples/convert.sh
+usage() {
+	echo "usage: run.sh [-j JOBS] [-n FILES] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]" >&2
+	echo "       run.sh [-j JOBS] --resume-failed OUTDIR" >&2
+	exit 2
+}
+procs=() size=1 suffix=()
+while [ $# -gt 0 ]; do
+	case $1 in
+	-j) [ $# -ge 2 ] || usage; procs=(-j "$2"); shift 2 ;;
+	-n) { [ $# -ge 2 ] && [[ $2 =~ ^[1-9][0-9]*$ ]]; } || usage; size=$2; shift 2 ;;
+	-e) [ $# -ge 2 ] || usage; suffix=(-e "$2"); shift 2 ;;
+	--resume-failed) break ;;
+	-*) usage ;;
+	*) break ;;
+	esac
+done
+
+if [ "${1:-}" = --resume-failed ]; then
+	[ $# = 2 ] || usage
+	state=$(cd -- "$2" && pwd)/parallel
+	[ -s "$state/command" ] || { echo "run.sh: no run of run.sh in $2" >&2; exit 2; }
+	mapfile -d '' command <"$state/command"
+	cd -- "$(<"$state/cwd")"
+	resume=(--resume-failed)
+else
+	[ $# -ge 3 ] || usage
+	list=$1 outdir=$2
+	shift 2
+	mkdir -p -- "$outdir"
+	outdir=$(cd -- "$outdir" && pwd)
+	state=$outdir/parallel
+	rm -rf -- "$state"
+	mkdir -- "$state"
+	sed '/^$/d' -- "$list" >"$state/list"
+	"$convert" -c "${suffix[@]}" "$outdir" "$@" <"$state/list"
+	files=$(wc -l <"$state/list")
+	tasks=$(((files + size - 1) / size))
+	echo "$files $size $tasks" >"$state/slices"
+	seq 0 $((tasks - 1)) >"$state/tasks"
+	command=("$examples/slice.sh" "$state" "$size" {} "$convert" "${suffix[@]}" "$outdir" "$@")
+	printf '%s\0' "${command[@]}" >"$state/command"
+	pwd >"$state/cwd"
+	resume=()
+fi
+exec parallel "${resume[@]}" "${procs[@]}" --halt never --joblog "$state/joblog" \
+	-a "$state/tasks" -q "${command[@]}"

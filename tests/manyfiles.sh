@@ -1,0 +1,186 @@
+# shellcheck shell=bash
+# What the tests of the many-files recipes (slurm.sh, parallel.sh) share:
+# the files they convert, what each must give, and the checks of a round.
+# Sourced after lib.sh; each runs in the test's scratch folder, the
+# current one.
+#
+#   . "$(dirname "$0")/manyfiles.sh"
+
+# makefiles CORPUS FILTER [ARG...]: makes in/ and its list (list): the
+# SATLIB problems of the folder CORPUS, plain and through each
+# compressor; generated problems, some compressed; names with spaces,
+# quotes, a tab and other characters that a shell treats apart; a problem
+# whose compressed stream goes on for 16 MiB after its last clause; and
+# files that must fail: malformed, truncated, mislabelled, a folder, one
+# that is gone before the job runs (in/bad/gone.cnf: the test removes it
+# once it has the list). Sets files (the list), outs (each file's output
+# name, - for a file that must fail) and badline (for each such file, the
+# line that the recipe must print for it); want/NAME is the filter's own
+# output, run directly on the file's plain contents, for each output NAME.
+makefiles() {
+	local corpus=$1 f i name z kinds=('' xz gz bz2 zst)
+	shift
+	files=() outs=()
+	declare -gA badline=()
+	mkdir -p in/sat in/gen in/odd in/bad want
+	for f in "$corpus"/*.cnf; do
+		name=${f##*/}
+		for z in "${kinds[@]}"; do
+			good "$f" "sat/${name%.cnf}-${z:-plain}" "$z" "$@"
+		done
+	done
+	awk -v dir=in/gen 'BEGIN {
+		srand(20)
+		for (i = 0; i < 250; i++) {
+			f = sprintf("%s/g%03d", dir, i)
+			v = 1 + int(rand() * 60)
+			c = int(rand() * 150)
+			if (i % 4 == 0) print "c generated problem " i "\nc" > f
+			print "p cnf " v " " c > f
+			for (j = 0; j < c; j++) {
+				line = ""
+				for (k = int(rand() * 5); k >= 0; k--)
+					line = line (rand() < 0.5 ? "-" : "") (1 + int(rand() * v)) " "
+				print line "0" > f
+			}
+			close(f)
+		}
+	}'
+	for ((i = 0; i < 250; i++)); do
+		name=$(printf 'g%03d' "$i")
+		good "in/gen/$name" "gen/$name" "${kinds[i % 10 / 2 * (i % 2)]}" "$@"
+	done
+	rm -f in/gen/g[0-9][0-9][0-9]
+	# A larger one, about 3 MB, through zstd.
+	awk 'BEGIN {
+		srand(5)
+		print "p cnf 100 150000"
+		for (j = 0; j < 150000; j++)
+			print 1 + int(rand() * 100), -1 - int(rand() * 100), 1 + int(rand() * 100), 0
+	}' >in/large
+	good in/large large zst "$@"
+	cp "$corpus/uf50-01.cnf" in/quoted
+	good in/quoted "odd/it's a \"quoted\" name" '' "$@"
+	cp "$corpus/ais6.cnf" in/shell
+	good in/shell $'odd/-a $HOME `x` *?[ab] \\ tab\tend' gz "$@"
+	cp "$corpus/flat50-1.cnf" in/accent
+	good in/accent "odd/été" bz2 "$@"
+	{ cat "$corpus/uf75-01.cnf"; head -c 16777216 /dev/zero | tr '\0' x; } >in/tail
+	good in/tail odd/tail-ok xz "$@"
+	rm -f in/quoted in/shell in/accent in/tail in/large
+
+	bad in/bad/literal.cnf 255 - "Bad input" <<<$'p cnf 3 1\n1 x 0'
+	bad in/bad/short.cnf 255 - "Bad input" <<<$'p cnf 3 5\n1 2 0'
+	bad in/bad/empty.cnf 255 - "Bad input" </dev/null
+	printf '1 2 0\n' | bzip2 -c | bad in/bad/noheader.cnf.bz2 255 "bzip2 0" "Bad input"
+	{ printf 'p cnf 2 1\n1 y 0\n'; head -c 16777216 /dev/zero | tr '\0' x; } | xz -c |
+		bad in/bad/tail.cnf.xz 255 "xz 141" "Bad input"
+	gzip -c "$corpus/medium.cnf" | head -c 2000 |
+		bad in/bad/cut.cnf.gz 255 "gzip 1" "Bad input; gzip: stdin: unexpected end of file"
+	# Every clause there, the end of the gzip stream cut off.
+	printf 'p cnf 3 2\n1 -2 0\n3 0\n' | gzip -c | head -c -8 |
+		bad in/bad/trailer.cnf.gz 0 "gzip 1" "gzip: stdin: unexpected end of file"
+	bad in/bad/notxz.cnf.xz 255 "xz 1" "Bad input; xz: (stdin): File format not recognized" <<<'p cnf 1 1'
+	mkdir in/bad/folder.cnf
+	bad in/bad/folder.cnf - - "cannot read: Is a directory" </dev/null
+	bad in/bad/gone.cnf - - "cannot read: No such file or directory" </dev/null
+	shuffle
+	printf '%s\n' "${files[@]}" >list
+}
+
+# shuffle: files and outs in another order, the same each time, so that
+# each kind of file comes throughout the list.
+shuffle() {
+	local i n=${#files[@]} nf=() no=()
+	for ((i = 0; i < n; i++)); do
+		nf+=("${files[i * 7919 % n]}")
+		no+=("${outs[i * 7919 % n]}")
+	done
+	files=("${nf[@]}") outs=("${no[@]}")
+}
+
+# good PLAIN STEM KIND FILTER [ARG...]: in/STEM.cnf from the file PLAIN,
+# through the compressor KIND if there is one, and its output
+# want/NAME.lines from the filter run on PLAIN.
+good() {
+	local plain=$1 stem=$2 kind=$3 f=in/$2.cnf
+	shift 3
+	"$@" <"$plain" >"want/${stem##*/}.lines"
+	case $kind in
+	'') cp "$plain" "$f" ;;
+	xz) f=$f.xz; xz -c "$plain" >"$f" ;;
+	gz) f=$f.gz; gzip -c "$plain" >"$f" ;;
+	bz2) f=$f.bz2; bzip2 -c "$plain" >"$f" ;;
+	zst) f=$f.zst; zstd -q -c "$plain" >"$f" ;;
+	esac
+	files+=("$f")
+	outs+=("${stem##*/}.lines")
+}
+
+# bad FILE FILTER_STATUS DECOMPRESSOR MESSAGE: FILE from standard input
+# (unless it is a folder already), a file that must fail with that line.
+bad() {
+	[ -d "$1" ] || cat >"$1"
+	files+=("$1")
+	outs+=(-)
+	# shellcheck disable=SC2034	# the tests read it
+	badline[$1]=$(printf 'failed\t%s\t%s\t%s\t%s' "$2" "$3" "$4" "$1")
+}
+
+# pathwithout TOOL: prints a PATH in which TOOL is not found: a folder of
+# links to every command of this PATH but TOOL.
+pathwithout() {
+	local d dirs bin=$PWD/without-$1
+	mkdir "$bin"
+	IFS=: read -ra dirs <<<"$PATH"
+	for d in "${dirs[@]}"; do
+		[ -d "$d" ] && ln -s "$d"/* "$bin"/ 2>/dev/null
+	done
+	rm -f "$bin/$1"
+	printf '%s' "$bin"
+}
+
+# lines NAME STATUS WANT_STATUS OUTPUT WANT: passes when the status is
+# WANT_STATUS and the file OUTPUT holds the lines of the file WANT, in any
+# order.
+lines() {
+	sort "$4" >"$4.sorted"
+	sort "$5" >"$5.sorted"
+	compare "$1" "$2" "$3" "$4.sorted" "$5.sorted"
+}
+
+# round N STATUS WANT_STATUS COUNTS: checks the summary of round N in the
+# file summary.N, which ended with STATUS: its lines but the last are those
+# of the file want.N, in any order, and its last line says COUNTS.
+round() {
+	head -n -1 "summary.$1" >"summary.$1.files"
+	lines "round $1: the summary's lines" "$2" "$3" "summary.$1.files" "want.$1"
+	check "round $1: the summary's counts" [ "$(tail -n 1 "summary.$1")" = "$4" ]
+}
+
+# outputs NAME OUTDIR STATE INDEX...: passes when OUTDIR holds, besides the
+# folder STATE, exactly the outputs of the files at INDEX in the list
+# (nothing half written, no temporary file), each equal to the filter's
+# own output.
+outputs() {
+	local name=$1 out=$2 state=$3 i differ=()
+	shift 3
+	for i in "$@"; do
+		cmp -s -- "$out/${outs[i]}" "want/${outs[i]}" || differ+=("${outs[i]}")
+	done
+	for i in "$@"; do
+		printf '%s\n' "${outs[i]}"
+	done | sort >outputs.want
+	find "$out" -mindepth 1 -maxdepth 1 ! -name "$state" -printf '%f\n' | sort >outputs.got
+	if [ ${#differ[@]} -gt 0 ]; then
+		fail "$name: outputs that differ from the filter's own: ${differ[*]}"
+	else
+		compare "$name: the outputs there" 0 0 outputs.got outputs.want
+	fi
+}
+
+# inodes OUTDIR STATE: each output's name and inode, so that a later look
+# tells whether any was written again.
+inodes() {
+	find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" -printf '%f %i\n' | sort
+}

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The GNU parallel recipe (examples/parallel) end to end: the files of
+# manyfiles.sh go through clauseflat in three rounds:
+#
+# 1. the whole list in slices of 4 files, one job at a time, with zstd
+#    missing from the PATH; a named pipe in the list holds its job until
+#    parallel is stopped (SIGTERM, as by kill or a closing terminal), so
+#    that its job, with the files before it there converted, does not get
+#    to its end, and no later job runs;
+# 2. run.sh --resume-failed: the jobs that failed and those that never
+#    ended, the pipe now a problem, zstd back;
+# 3. the whole list again, a job a file.
+#
+# After each round the summary must name every file that failed, with its
+# statuses and message, and every file that a job never got to; the outputs
+# must be exactly those of the files converted so far, each equal to the
+# filter's own output, nothing half written; and no output may be written
+# twice. Then a few counted clause lists through clausewrap.
+#
+#   parallel.sh CLAUSEFLAT CLAUSEWRAP CORPUS
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+flat=$(cd "$(dirname "$1")" && pwd)/${1##*/}
+wrap=$(cd "$(dirname "$2")" && pwd)/${2##*/}
+corpus=$3
+examples=$here/../examples/parallel
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$here/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=manyfiles.sh
+. "$here/manyfiles.sh"
+need parallel parallel xz xz-utils gzip gzip bzip2 bzip2 zstd zstd timeout coreutils \
+	unshare util-linux
+needdir "$corpus" '*.cnf' 'the SATLIB problems; the CMake cache variable CORPUS_DIR names the folder'
+scratch
+cd "$tmp" || exit 1
+
+makefiles "$corpus" "$flat"
+rm in/bad/gone.cnf
+# The pipe, two thirds of the way down the list, the third file of a slice.
+gate=$((${#files[@]} * 2 / 3 / 4 * 4 + 2))
+files=("${files[@]:0:gate}" in/gate.cnf "${files[@]:gate}")
+outs=("${outs[@]:0:gate}" gate.lines "${outs[@]:gate}")
+printf '%s\n' "${files[@]}" >list
+mkfifo in/gate.cnf
+"$flat" <"$corpus/uf50-01.cnf" >want/gate.lines
+n=${#files[@]}
+
+# Round 1. Once the pipe's job has opened it, parallel is stopped; the
+# pipe is held open until then, so that its job has no end of input.
+PATH=$(pathwithout zstd) "$examples/run.sh" -j 1 -n 4 list out "$flat" >run.1 2>&1 &
+job=$!
+# shellcheck disable=SC2016	# the script that bash -c runs
+timeout 120 bash -c 'exec 4>"$1" && : >opened && kill -TERM "$2" && exec sleep 120' holder in/gate.cnf "$job" &
+holder=$!
+wait "$job"
+check "round 1: the pipe's job started" [ -e opened ]
+kill "$holder"
+wait "$holder"
+ok=() notrun=0 bad=0 rerun=()
+for ((i = 0; i < n; i++)); do
+	f=${files[i]}
+	if [ "$i" -ge "$gate" ]; then
+		why="never ran"
+		[ $((i / 4)) != $((gate / 4)) ] || why="did not finish"
+		printf 'not run\ttask %d\t-\t%s\t%s\n' $((i / 4)) "$why" "$f"
+		notrun=$((notrun + 1))
+	elif [ "${outs[i]}" = - ]; then
+		printf '%s\n' "${badline[$f]}"
+		bad=$((bad + 1)) rerun[i / 4]=yes
+	elif [[ $f == *.zst ]]; then
+		printf 'failed\t-\tzstd -\tzstd not found\t%s\n' "$f"
+		bad=$((bad + 1)) rerun[i / 4]=yes
+	else
+		ok+=("$i")
+	fi
+done >want.1
+for ((i = gate / 4; i < (n + 3) / 4; i++)); do
+	rerun[i]=yes
+done
+"$examples/summary.sh" out >summary.1 2>&1
+round 1 $? 1 "out: $n files in $(((n + 3) / 4)) tasks of 4: ${#ok[@]} ok, 0 skipped, $bad failed, $notrun not run"
+outputs "round 1" out parallel "${ok[@]}"
+# sigpipe ROUND: the SIGPIPE of xz once the filter is done is in the log
+# of the round that converted the file.
+tailok=$(printf '%s\n' "${files[@]}" | grep -n -x -F in/odd/tail-ok.cnf.xz | cut -d: -f1)
+sigpipe() {
+	check "$1: the SIGPIPE of xz once the filter is done is logged" grep -q -x -F \
+		"$(printf 'ok\t0\txz 141\txz ended by SIGPIPE after the filter had read the last clause\tin/odd/tail-ok.cnf.xz')" \
+		"out/parallel/task-$(((tailok - 1) / 4)).log"
+}
+[ "$tailok" -gt "$gate" ] || sigpipe "round 1"
+inodes out parallel >inodes.1
+ended=$(wc -l <out/parallel/joblog)
+
+# Round 2: the jobs that failed or never ended.
+rm in/gate.cnf
+cp "$corpus/uf50-01.cnf" in/gate.cnf
+"$examples/run.sh" --resume-failed out >run.2 2>&1
+for ((i = 0; i < n; i++)); do
+	[ "${outs[i]}" != - ] || printf '%s\n' "${badline[${files[i]}]}"
+done >want.2
+bad=$(wc -l <want.2)
+# The files that a task run again had converted before are skipped.
+skipped=0
+for i in "${ok[@]}"; do
+	[ "${rerun[i / 4]:-}" != yes ] || skipped=$((skipped + 1))
+done
+"$examples/summary.sh" out >summary.2 2>&1
+round 2 $? 1 "out: $n files in $(((n + 3) / 4)) tasks of 4: $((n - bad - skipped)) ok, $skipped skipped, $bad failed, 0 not run"
+# The jobs run again, numbered from 1: those of the tasks with a file in
+# the first summary.
+tail -n +$((ended + 1)) out/parallel/joblog | cut -f 1 >jobs.got
+for i in "${!rerun[@]}"; do
+	echo $((i + 1))
+done >jobs.want
+lines "round 2: the jobs run again" 0 0 jobs.got jobs.want
+mapfile -t all < <(for ((i = 0; i < n; i++)); do [ "${outs[i]}" = - ] || echo "$i"; done)
+outputs "round 2" out parallel "${all[@]}"
+[ "$tailok" -le "$gate" ] || sigpipe "round 2"
+inodes out parallel >inodes.2
+check "round 2: no output of round 1 written again" [ -z "$(comm -23 inodes.1 inodes.2)" ]
+
+# Round 3: the whole list again, which skips every output there.
+"$examples/run.sh" list out "$flat" >run.3 2>&1
+cp want.2 want.3
+"$examples/summary.sh" out >summary.3 2>&1
+round 3 $? 1 "out: $n files in $n tasks of 1: 0 ok, ${#all[@]} skipped, $bad failed, 0 not run"
+outputs "round 3" out parallel "${all[@]}"
+inodes out parallel >inodes.3
+check "round 3: no output written again" cmp -s inodes.2 inodes.3
+
+# A full disk: the outputs on a file system of 64 KiB, mounted in a mount
+# namespace of this test's own, where the output of the second file does
+# not fit. What was there is copied out before the namespace ends.
+mkdir -p in/full full
+cp "$corpus/uf50-01.cnf" in/full/small.cnf
+"$flat" <in/full/small.cnf >want/small.lines
+awk 'BEGIN { print "p cnf 3 30000"; for (i = 0; i < 30000; i++) print "1 -2 3 0" }' >in/full/big.cnf
+printf '%s\n' in/full/small.cnf in/full/big.cnf >full.list
+ns=(unshare -m)
+[ "$(id -u)" = 0 ] || ns=(unshare -r -m)
+check "a mount namespace of the test's own (${ns[*]})" "${ns[@]}" true
+# shellcheck disable=SC2016	# the script that sh -c runs
+"${ns[@]}" sh -c 'mount -t tmpfs -o size=64k full full && "$1" -j 1 full.list full "$2" >run.full 2>&1
+	"$3" full >summary.full 2>&1; echo $? >status.full; cp -R full full.copy' - \
+	"$examples/run.sh" "$flat" "$examples/summary.sh"
+printf 'failed\t255\t-\tWrite error\tin/full/big.cnf\n' >want.full
+round full "$(cat status.full)" 1 "full: 2 files in 2 tasks of 1: 1 ok, 0 skipped, 1 failed, 0 not run"
+outs=(small.lines)
+outputs "full disk" full.copy parallel 0
+
+# Two files of a list that would make one output: nothing is converted.
+printf '%s\n' in/sat/ais6-plain.cnf in/gen/ais6-plain.cnf.gz >same.list
+"$examples/run.sh" same.list same "$flat" >run.same 2>&1
+check "two files with one output: refused" [ $? = 1 ]
+check "two files with one output: nothing converted" [ ! -e same/ais6-plain.lines ]
+check "two files with one output: named" grep -q -x -F "$tmp/same/ais6-plain.lines" run.same
+
+# clausewrap, its outputs named .cnf.
+mkdir counted
+printf '3 2\n2 1 -3\n1 2\n' >counted/a.txt
+printf '0 0\n' | gzip -c >counted/empty.txt.gz
+printf '2 3\n1 1\n0\n2 -1 -2\n' | xz -c >counted/b.txt.xz
+printf '2 1\n1 0\n' >counted/zero.txt
+printf '%s\n' counted/a.txt counted/empty.txt.gz counted/b.txt.xz counted/zero.txt >counted.list
+"$examples/run.sh" counted.list wrapped "$wrap" >run.wrap 2>&1
+printf 'failed\t255\t-\tBad input\tcounted/zero.txt\n' >want.wrap
+"$examples/summary.sh" wrapped >summary.wrap 2>&1
+round wrap $? 1 "wrapped: 4 files in 4 tasks of 1: 3 ok, 0 skipped, 1 failed, 0 not run"
+"$wrap" <counted/a.txt >want/a.cnf
+printf '0 0\n' | "$wrap" >want/empty.cnf
+printf '2 3\n1 1\n0\n2 -1 -2\n' | "$wrap" >want/b.cnf
+outs=(a.cnf empty.cnf b.cnf)
+outputs "clausewrap" wrapped parallel 0 1 2
+summary parallel
