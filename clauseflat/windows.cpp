@@ -14,20 +14,27 @@ namespace CLAUSE_SIMD_NAME {
 // and so do all other blanks.
 flatstate copywindows(flatstate s)
 {
+	// The state in locals while the windows run: a store through out may
+	// alias s, which the caller hands over in memory, so the compiler
+	// would load and store its fields around every store, but not locals
+	// whose address is not taken.
+	const unsigned char *in = s.in;
+	unsigned char *out = s.out;
+	int64_t clauses = s.clauses;
 	window w;
 
-	while (s.clauses > 0 && window_prepare(s.in, s.out, true) &&
-	       window_open(classify(s.in), &w)) {
+	while (clauses > 0 && window_prepare(in, out, true) &&
+	       window_open(classify(in), &w)) {
 		// Nothing after the last clause's 0 and its blank is taken.
-		if (popcount64(w.zeronums) >= s.clauses)
-			window_cut(&w, nthbit(w.zeronums, (int)s.clauses) + 2);
+		if (popcount64(w.zeronums) >= clauses)
+			window_cut(&w, nthbit(w.zeronums, (int)clauses) + 2);
 		uint64_t keep = (w.digit & ~w.zeronums) | (w.minus & ~(w.zeronums >> 1)) |
 		                window_endblanks(&w);
-		s.out = emit(s.out, s.in, keep & w.take, w.zeronums << 1, 0);
-		s.in += w.end;
-		s.clauses -= popcount64(w.zeronums);
+		out = emit(out, in, keep & w.take, w.zeronums << 1, 0);
+		in += w.end;
+		clauses -= popcount64(w.zeronums);
 	}
-	return s;
+	return {in, out, clauses};
 }
 
 }

@@ -73,28 +73,37 @@ wrapstate copywindows(wrapstate s)
 	window w;
 	guess g = {-1, 0, {0, 0, 0}};
 
-	// Only the windows open a clause, with a count of at most nine digits.
+	// Only the windows open a clause, with a count of at most nine digits,
+	// so what is left of it fits the int that the window code counts in.
 	assert(s.left <= 999999999);
+	// The state in locals while the windows run: a store through out may
+	// alias s, which the caller hands over in memory, so the compiler
+	// would load and store its fields around every store, but not locals
+	// whose address is not taken.
+	const unsigned char *in = s.in;
+	unsigned char *out = s.out;
+	int left = (int)s.left;
+	bool open = s.open;
 	// Another number is read after the windows while a clause has
 	// literals to come or another clause is counted.
-	while (window_prepare(s.in, s.out, s.left > 0 || s.clauses > 0) &&
-	       window_open(classify(s.in), &w)) {
-		counts c = findcounts(s.in, &w, s.clauses, (int)s.left, &g);
+	while (window_prepare(in, out, left > 0 || s.clauses > 0) &&
+	       window_open(classify(in), &w)) {
+		counts c = findcounts(in, &w, s.clauses, left, &g);
 		uint64_t countbytes = window_numbers(&w, c.at);
 		// A literal 0 is left to the plain step, which reports it.
 		if (w.end == 0 || (w.zeronums & ~countbytes))
 			break;
-		uint64_t closing = s.open ? c.at : c.at & (c.at - 1);
+		uint64_t closing = open ? c.at : c.at & (c.at - 1);
 		uint64_t lineends = window_numbers(&w, closing) & w.space;
 		uint64_t keep = ((w.digit | w.minus | window_endblanks(&w)) & ~countbytes) |
 		                closing | lineends;
-		s.out = emit(s.out, s.in, keep & w.take, lineends, closing);
-		s.in += w.end;
-		s.left = c.left;
-		s.open = s.open || c.at;
+		out = emit(out, in, keep & w.take, lineends, closing);
+		in += w.end;
+		left = c.left;
+		open = open || c.at;
 		s.clauses -= c.n;
 	}
-	return s;
+	return {in, out, s.clauses, left, open};
 }
 
 }
