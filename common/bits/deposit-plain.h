@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "dropbits-plain.h"
+
 static constexpr bool fast_deposit = false;
 
 // The low bits of x placed, in order, at the set bits of mask.
@@ -16,14 +18,6 @@ static inline uint64_t deposit(uint64_t x, uint64_t mask)
 	for (; mask; mask &= mask - 1, x >>= 1)
 		r |= (x & 1) ? mask & -mask : 0;
 	return r;
-}
-
-// x without its n lowest set bits, for n < popcount64(x).
-static inline uint64_t dropbits(uint64_t x, int n)
-{
-	for (; n > 0 && x; n--)
-		x &= x - 1;
-	return x;
 }
 
 #endif

@@ -1,7 +1,7 @@
 // The bit helpers of the window code for NEON: deposit() in vector
 // instructions, a fixed number of steps whatever its mask, few enough to
 // try on every window (fast_deposit); below() and dropbits() in plain
-// integer operations, as in bmi2-plain.h.
+// integer operations (below-plain.h, dropbits-plain.h).
 //
 // 64 bits stand as 64 bytes here in the order of LD4, which the NEON window
 // code (simd/neon.h) loads its blocks in: byte 4j + k in lane j of register
@@ -12,6 +12,9 @@
 
 #include <arm_neon.h>
 #include <stdint.h>
+
+#include "below-plain.h"
+#include "dropbits-plain.h"
 
 static constexpr bool fast_deposit = true;
 
@@ -53,22 +56,6 @@ static inline uint8x16x4_t lanebits()
 {
 	static constexpr lanebittable table;
 	return vld1q_u8_x4(&table.of[0][0]);
-}
-
-// The bits below bit n, for n from 0 to 64, without a branch: one on
-// n == 64 is mispredicted whenever a window ends in a blank, which is often.
-static inline uint64_t below(unsigned n)
-{
-	return ((1ull << (n & 63)) - 1) | -(uint64_t)(n >> 6);
-}
-
-// x without its n lowest set bits, for n < popcount64(x): a step a bit,
-// cheaper than a deposit for the few that the window code drops.
-static inline uint64_t dropbits(uint64_t x, int n)
-{
-	for (; n > 0 && x; n--)
-		x &= x - 1;
-	return x;
 }
 
 // The low bits of x placed, in order, at the set bits of mask: bit i of
