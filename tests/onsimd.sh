@@ -1,29 +1,37 @@
 #!/bin/sh
 # Runs a test with the programs on one SIMD implementation (CLAUSE_SIMD),
 # after checking with the simd tool that they take it. Where they do not,
-# the processor's flags, read apart from the programs' own check, decide:
-# when it lacks a feature that the implementation needs, says so and ends
-# with status 77, which CTest reports as skipped; when it has them all, the
-# programs' check is wrong and the test fails.
+# the processor's description, read apart from the programs' own check,
+# decides: when it lacks something that the implementation needs, says so
+# and ends with status 77, which CTest reports as skipped; when it has it
+# all, the programs' check is wrong and the test fails.
 #
-#   onsimd.sh SIMD SIMDTOOL FLAGS [FEATURE...] -- COMMAND [ARG...]
+#   onsimd.sh SIMD SIMDTOOL FLAGS [FEATURE...] [IF CONDITION...] -- COMMAND [ARG...]
 #
-# FEATURE... are the instruction-set features of SIMD as cmake/simd.cmake
-# lists them (gcc's option names, -mFEATURE), none for swar and the plain
-# code, and the conditions it lists after IF. FLAGS is the file that lists the processor's (/proc/cpuinfo), or
-# "-" where the programs run under an emulator, whose processor that file
-# does not describe: there an implementation that needs no feature must
-# run, and one that needs some is taken or skipped as the programs find.
+# FEATURE... and CONDITION... are what SIMD needs of the processor as its
+# entry in cmake/simd.cmake lists them: instruction-set features by gcc's
+# option names (-mFEATURE), and conditions by the names there; none for
+# swar and the plain code. FLAGS is the file that describes the processor
+# (/proc/cpuinfo), or "-" where the programs run under an emulator, whose
+# processor that file does not describe: there an implementation that
+# needs nothing must run, and one that needs something is taken or skipped
+# as the programs find.
 usage() {
-	echo "usage: onsimd.sh SIMD SIMDTOOL FLAGS [FEATURE...] -- COMMAND [ARG...]" >&2
+	echo "usage: onsimd.sh SIMD SIMDTOOL FLAGS [FEATURE...] [IF CONDITION...] -- COMMAND [ARG...]" >&2
 	exit 2
 }
 [ $# -ge 5 ] || usage
 simd=$1 tool=$2 flags=$3
 shift 3
-features=
+features='' conditions='' after_if=''
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
-	features="$features $1"
+	if [ "$1" = IF ]; then
+		after_if=1
+	elif [ -n "$after_if" ]; then
+		conditions="$conditions $1"
+	else
+		features="$features $1"
+	fi
 	shift
 done
 [ $# -ge 2 ] || usage
@@ -34,19 +42,10 @@ cpuinfo() {
 	sed -n "s/^$1[[:blank:]]*: *//p" "$flags" | sed q
 }
 
-# has FEATURE: whether the processor has the feature, by its flags, where
-# the kernel names some features otherwise than gcc does, or meets the
-# condition, by its maker and family.
+# has FEATURE: whether the processor's flags hold the feature, which the
+# kernel names otherwise than gcc does in a few cases.
 has() {
 	case $1 in
-	fastpdep)
-		# PDEP and PEXT are microcoded on AMD's families 15h and 17h and
-		# Hygon's 18h (the kernel gives the family in decimal).
-		case $(cpuinfo vendor_id):$(cpuinfo 'cpu family') in
-		AuthenticAMD:21 | AuthenticAMD:23 | HygonGenuine:24) return 1 ;;
-		*) return 0 ;;
-		esac
-		;;
 	bmi) set -- bmi1 ;;
 	lzcnt) set -- abm ;;
 	sse3) set -- pni ;;
@@ -63,6 +62,24 @@ has() {
 	esac
 }
 
+# meets CONDITION: whether the processor meets the condition, by its rule
+# here (on the maker and the family, as the kernel writes them: the family
+# in decimal); a condition with no rule fails the test.
+meets() {
+	case $1 in
+	fastpdep)	# PDEP and PEXT microcoded: AMD 15h and 17h, Hygon 18h
+		case $(cpuinfo vendor_id):$(cpuinfo 'cpu family') in
+		AuthenticAMD:21 | AuthenticAMD:23 | HygonGenuine:24) return 1 ;;
+		*) return 0 ;;
+		esac
+		;;
+	*)
+		echo "simd $simd: FAIL: onsimd.sh has no rule for the condition $1"
+		exit 1
+		;;
+	esac
+}
+
 out=$(CLAUSE_SIMD=$simd "$tool") || {
 	echo "simd $simd: the simd tool failed"
 	exit 1
@@ -70,8 +87,10 @@ out=$(CLAUSE_SIMD=$simd "$tool") || {
 got=$(printf '%s\n' "$out" | sed -n 's/^chosen //p')
 if [ "$got" != "$simd" ]; then
 	taken="the programs take ${got:-nothing}"
-	if [ -z "$features" ]; then
-		echo "simd $simd: FAIL: it needs no feature of the processor, but $taken"
+	needs="$features${conditions:+ IF$conditions}"
+	needs=${needs# }
+	if [ -z "$needs" ]; then
+		echo "simd $simd: FAIL: it needs nothing of the processor, but $taken"
 		exit 1
 	fi
 	if [ "$flags" = - ]; then
@@ -79,7 +98,7 @@ if [ "$got" != "$simd" ]; then
 		exit 77
 	fi
 	if [ ! -r "$flags" ]; then
-		echo "simd $simd: FAIL: $taken, and $flags cannot be read to see whether this processor has$features"
+		echo "simd $simd: FAIL: $taken, and $flags cannot be read to see whether this processor has what it needs:$needs"
 		exit 1
 	fi
 	cpuflags=$(cpuinfo flags)
@@ -88,8 +107,11 @@ if [ "$got" != "$simd" ]; then
 	for f in $features; do
 		has "$f" || lacks="$lacks $f"
 	done
+	for c in $conditions; do
+		meets "$c" || lacks="$lacks $c"
+	done
 	if [ -z "$lacks" ]; then
-		echo "simd $simd: FAIL: this processor has$features (by $flags), but $taken"
+		echo "simd $simd: FAIL: this processor has all it needs ($needs, by $flags), but $taken"
 		exit 1
 	fi
 	echo "simd $simd: skipped, this processor lacks$lacks (by $flags); $taken"
