@@ -6,9 +6,10 @@
 //
 //   workedwindow window.md
 //
-// Status 0 when every implementation checked agrees, 1 when one does not
-// or the file cannot be read as the example, 77 (skipped) when the build
-// holds no window code for this processor.
+// With CLAUSE_SIMD in the environment, only that one, which must then be
+// checked. Status 0 when every implementation checked agrees, 1 when one
+// does not or the file cannot be read as the example, 77 (skipped) when
+// the build holds no window code for this processor.
 #include <stdio.h>
 #include <string.h>
 
@@ -124,8 +125,11 @@ int main(int argc, char **argv)
 	}
 	const unsigned char *p = (const unsigned char *)input.data();
 	unsigned wantend = 64 - (unsigned)__builtin_clzll(want[0]);
+	const char *asked = simdasked();
 	int passed = 0, failed = 0;
 	for (int simd = 0; simd < SIMD_COUNT - 1; simd++) {
+		if (asked && strcmp(asked, simdname(simd)) != 0)
+			continue;
 		if (!simdruns(simd)) {
 			printf("worked-window: %s skipped, this processor cannot run it\n", simdname(simd));
 			continue;
@@ -149,6 +153,10 @@ int main(int argc, char **argv)
 		} else {
 			failed++;
 		}
+	}
+	if (asked && passed + failed == 0) {
+		printf("worked-window: FAIL: %s asked for and not checked\n", asked);
+		return 1;
 	}
 	if (passed + failed == 0) {
 		printf("worked-window: skipped, this build holds no window code that this processor runs\n");
