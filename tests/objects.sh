@@ -4,7 +4,8 @@
 # (an out-of-line copy of an inline function, say) could be picked by the
 # linker for the plain code, which would then need those instructions.
 # (Sanitizer builds add DW.ref.__gxx_personality_v0, a pointer to the C++
-# runtime's unwinder: data, not code.)
+# runtime's unwinder, and Windows builds .refptr.NAME, a pointer to the
+# variable NAME: data, not code.)
 #
 #   objects.sh NM SIMD OBJECT [SIMD OBJECT...]
 set -u
@@ -15,7 +16,7 @@ while [ $# -ge 2 ]; do
 	simd=$1 object=$2
 	shift 2
 	others=$("$nm" -C -g --defined-only "$object" | awk '{ $1 = $2 = ""; sub(/^  /, ""); print }' |
-		grep -v -e "^$simd::copywindows(" -e '^DW\.ref\.__gxx_personality_v0$')
+		grep -v -e "^$simd::copywindows(" -e '^DW\.ref\.__gxx_personality_v0$' -e '^\.refptr\.')
 	if [ -z "$others" ] && "$nm" -C -g --defined-only "$object" | grep -q "$simd::copywindows("; then
 		passed=$((passed + 1))
 	else
