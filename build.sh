@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 case "${1:-}" in
 example) tools="cmake:cmake make:make g++:g++" ;;
 test) tools="cmake:cmake make:make g++:g++ picosat:picosat mandoc:mandoc dpkg-deb:dpkg
-	dpkg-shlibdeps:dpkg-dev file:file readelf:binutils awk:mawk timeout:coreutils" ;;
+	dpkg-shlibdeps:dpkg-dev file:file readelf:binutils awk:mawk timeout:coreutils lintian:lintian" ;;
 *)
 	echo "usage: ./build.sh example|test" >&2
 	exit 2
