@@ -165,6 +165,32 @@ static const char *const badliterals[] = {"2147483648", "-2147483649", "99999999
                                           "00000000000000000002147483648", "x", "-", "+",
                                           "--1", "+-1", "c", "%", "\xff", "1-", "p"};
 
+// A malformed count: not a number, out of range, or, where that is
+// malformed too, negative.
+static void badcount(std::string &s, bool negative)
+{
+	if (negative && chance(30))
+		number(s, -1 - (long long)below(100));
+	else
+		s += PICK(badcounts);
+}
+
+// The two counts of the header, one of them malformed, perhaps followed by
+// the rest.
+static void badheader(std::string &s, bool negativefirst, const char *rest)
+{
+	if (chance(50)) {
+		badcount(s, negativefirst);
+		s += " 1";
+	} else {
+		number(s, below(100));
+		s += ' ';
+		badcount(s, true);
+	}
+	if (chance(50))
+		s += rest;
+}
+
 static void header(std::string &s, long long clauses)
 {
 	s += 'p';
@@ -200,18 +226,7 @@ static std::string flat(const char *shape)
 	}
 	if (!strcmp(shape, "bad-counts")) {
 		s += "p cnf ";
-		if (chance(50)) {
-			s += PICK(badcounts);
-			s += " 1\n1 0\n";
-		} else {
-			number(s, below(100));
-			s += ' ';
-			if (chance(30))
-				number(s, -1 - (long long)below(100));
-			else
-				s += PICK(badcounts);
-			s += chance(50) ? "\n1 0\n" : "";
-		}
+		badheader(s, false, "\n1 0\n");
 		return s;
 	}
 	if (!strcmp(shape, "bad-literal")) {
@@ -242,21 +257,7 @@ static std::string wrap(const char *shape)
 	if (chance(10))
 		blanks(s);
 	if (!strcmp(shape, "bad-counts")) {
-		if (chance(50)) {
-			if (chance(30))
-				number(s, -1 - (long long)below(100));
-			else
-				s += PICK(badcounts);
-			s += " 1 1 1\n";
-		} else {
-			number(s, below(100));
-			s += ' ';
-			if (chance(30))
-				number(s, -1 - (long long)below(100));
-			else
-				s += PICK(badcounts);
-			s += chance(50) ? " 1 1\n" : "";
-		}
+		badheader(s, true, " 1 1\n");
 		return s;
 	}
 	number(s, below(1000000));
@@ -272,10 +273,8 @@ static std::string wrap(const char *shape)
 	blanks(s);
 	counted(s, n);
 	if (!strcmp(shape, "bad-literal-count")) {
-		if (chance(30))
-			number(s, -1 - (long long)below(100));
-		else if (chance(80))
-			s += PICK(badcounts);
+		if (chance(80))
+			badcount(s, true);	// else the input ends there
 		s += chance(50) ? " 1 2\n" : "";
 		return s;
 	}
