@@ -13,6 +13,12 @@
 # installs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for pair in x86_64-w64-mingw32-g++:g++-mingw-w64-x86-64 wine:wine /usr/lib/wine/wine64:wine64; do
+	if ! command -v "${pair%%:*}" >/dev/null; then
+		echo "missing tool: ${pair%%:*} (Debian package ${pair#*:})"
+		exit 1
+	fi
+done
 b=build/win64
 log=$(mktemp)
 trap 'sh tests/wine.sh stop "$PWD/$b/wine"; rm -f "$log"' EXIT
