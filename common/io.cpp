@@ -2,9 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <string.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <poll.h>
+#endif
 
 static unsigned char inbuf[INSIZE + SLACK];
 const unsigned char *inpos;
@@ -26,6 +30,17 @@ static void widenpipe(int fd)
 #endif
 }
 
+// Windows reads and writes text by default: "\r\n" becomes "\n" and back,
+// and a ^Z ends the input. The filters move bytes as they are.
+static void binarymode(int fd)
+{
+#ifdef _WIN32
+	(void)_setmode(fd, _O_BINARY);
+#else
+	(void)fd;
+#endif
+}
+
 void ioinit()
 {
 	inpos = inend = inbuf;
@@ -34,11 +49,21 @@ void ioinit()
 	outpos = outbuf;
 	widenpipe(0);
 	widenpipe(1);
+	for (int fd = 0; fd <= 2; fd++)
+		binarymode(fd);
 }
 
 // Whether a failed read or write may be tried again: after a signal, or on
 // a descriptor that another process sharing it made non-blocking, which
-// says "not yet" rather than "never" (then wait until it is ready).
+// says "not yet" rather than "never" (then wait until it is ready). On
+// Windows neither happens to these descriptors: a failure is final.
+#ifdef _WIN32
+enum { POLLIN, POLLOUT };
+static bool retry(int, short)
+{
+	return false;
+}
+#else
 static bool retry(int fd, short events)
 {
 	if (errno == EINTR)
@@ -48,6 +73,7 @@ static bool retry(int fd, short events)
 	struct pollfd p = {fd, events, 0};
 	return poll(&p, 1, -1) >= 0 || errno == EINTR;
 }
+#endif
 
 // Called when the buffer is used up, and by a window that wants more than
 // the buffer still holds: the bytes not yet read move to the front, and one

@@ -4,8 +4,13 @@
 # large conversion.
 #
 #   faults.sh CLAUSEFLAT CLAUSEWRAP TRICKLE NONBLOCK
+#
+# With WINDOWS set, the programs are Windows ones: the cases of
+# non-blocking descriptors are skipped, and a reader that goes away is a
+# write error.
 set -u
 flat=$1 wrap=$2 trickle=$3 nonblock=$4
+nowindows="Windows has no O_NONBLOCK for standard streams"
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 scratch
@@ -43,9 +48,13 @@ for p in flat wrap; do
 	expect "$p: standard input a directory" 'Bad input\n' 255 $? "$tmp/stdout" "$tmp/empty"
 
 	# A non-blocking pipe that is empty for now is waited on.
-	"$prog" <"$tmp/$p.in" >"$tmp/want"
-	"$trickle" <"$tmp/$p.in" | "$nonblock" "$prog" >"$tmp/stdout" 2>"$tmp/stderr"
-	expect "$p: non-blocking input pipe" '' 0 "${PIPESTATUS[1]}" "$tmp/stdout" "$tmp/want"
+	if [ -n "${WINDOWS:-}" ]; then
+		skipcheck "$p: non-blocking input pipe" "$nowindows"
+	else
+		"$prog" <"$tmp/$p.in" >"$tmp/want"
+		"$trickle" <"$tmp/$p.in" | "$nonblock" "$prog" >"$tmp/stdout" 2>"$tmp/stderr"
+		expect "$p: non-blocking input pipe" '' 0 "${PIPESTATUS[1]}" "$tmp/stdout" "$tmp/want"
+	fi
 
 	# A full disk is noticed when the first buffer is written, not after
 	# all of the input has been read.
@@ -54,7 +63,13 @@ for p in flat wrap; do
 
 	# A reader that goes away ends the filter by SIGPIPE (status 141) ...
 	endless_$p | timeout 20 "$prog" 2>"$tmp/stderr" | head -c 100 >/dev/null
-	expect "$p: reader goes away" '' 141 "${PIPESTATUS[1]}"
+	status=${PIPESTATUS[1]}
+	if [ -n "${WINDOWS:-}" ]; then
+		# (Windows has no SIGPIPE: the write fails.)
+		expect "$p: reader goes away" 'Write error\n' 255 "$status"
+	else
+		expect "$p: reader goes away" '' 141 "$status"
+	fi
 
 	# ... or, where SIGPIPE is ignored, as a write error.
 	(trap '' PIPE; endless_$p | timeout 20 "$prog" 2>"$tmp/stderr" | head -c 100 >/dev/null
@@ -71,8 +86,12 @@ expect "flat: large output, then input ends" 'Bad input\n' 255 $? "$tmp/stdout" 
 
 # The same into a non-blocking pipe whose reader is slow to start: a full
 # pipe is waited on, not taken for a write error.
-"$nonblock" "$flat" -n <"$tmp/big.cnf" 2>"$tmp/stderr" | { sleep 0.3; cat; } >"$tmp/stdout"
-expect "flat: non-blocking output pipe" 'Bad input\n' 255 "${PIPESTATUS[0]}" "$tmp/stdout" "$tmp/big.want"
+if [ -n "${WINDOWS:-}" ]; then
+	skipcheck "flat: non-blocking output pipe" "$nowindows"
+else
+	"$nonblock" "$flat" -n <"$tmp/big.cnf" 2>"$tmp/stderr" | { sleep 0.3; cat; } >"$tmp/stdout"
+	expect "flat: non-blocking output pipe" 'Bad input\n' 255 "${PIPESTATUS[0]}" "$tmp/stdout" "$tmp/big.want"
+fi
 
 awk -v n=$n 'BEGIN { print n, n + 1; for (i = 1; i <= n; i++) print 2, i, -i }' >"$tmp/big.in"
 awk -v n=$n 'BEGIN { print "p cnf", n, n + 1; for (i = 1; i <= n; i++) print i, -i, 0 }' >"$tmp/big.want"

@@ -6,6 +6,7 @@
 #   . "$(dirname "$0")/lib.sh"
 passed=0
 failed=0
+skipped=0
 
 # scratch: a folder in $tmp for the test's files, removed when it ends.
 scratch() {
@@ -17,6 +18,12 @@ pass() { passed=$((passed + 1)); }
 fail() {	# fail NAME
 	failed=$((failed + 1))
 	printf 'FAIL: %s\n' "$1"
+}
+
+# skipcheck NAME WHY: a check that cannot apply here, said by name.
+skipcheck() {
+	skipped=$((skipped + 1))
+	printf 'SKIP: %s (%s)\n' "$1" "$2"
 }
 
 # check NAME COMMAND...: passes when the command succeeds.
@@ -66,7 +73,9 @@ compare() {
 
 # summary LABEL: the closing line; fails when a check failed or none ran.
 summary() {
-	printf '%s: %d passed, %d failed\n' "$1" "$passed" "$failed"
+	printf '%s: %d passed, %d failed' "$1" "$passed" "$failed"
+	[ "$skipped" = 0 ] || printf ', %d skipped' "$skipped"
+	printf '\n'
 	[ "$failed" = 0 ] && [ "$passed" -gt 0 ]
 }
 

@@ -4,8 +4,9 @@
 # (an out-of-line copy of an inline function, say) could be picked by the
 # linker for the plain code, which would then need those instructions.
 # (Sanitizer builds add DW.ref.__gxx_personality_v0, a pointer to the C++
-# runtime's unwinder: data, not code.) And an object holds PDEP or PEXT if
-# and only if its implementation is passed over where those are microcoded
+# runtime's unwinder, and Windows builds .refptr.NAME, a pointer to the
+# variable NAME: data, not code.) And an object holds PDEP or PEXT if and
+# only if its implementation is passed over where those are microcoded
 # (the condition fastpdep in cmake/simd.cmake): where it is not, the
 # processors that microcode them may run it.
 #
@@ -20,7 +21,7 @@ while [ $# -ge 3 ]; do
 	simd=$1 fastpdep=$2 object=$3
 	shift 3
 	others=$("$nm" -C -g --defined-only "$object" | awk '{ $1 = $2 = ""; sub(/^  /, ""); print }' |
-		grep -v -e "^$simd::copywindows(" -e '^DW\.ref\.__gxx_personality_v0$')
+		grep -v -e "^$simd::copywindows(" -e '^DW\.ref\.__gxx_personality_v0$' -e '^\.refptr\.')
 	holds=no
 	"$objdump" -d "$object" | grep -qwE 'pdep|pext' && holds=yes
 	if [ -z "$others" ] && "$nm" -C -g --defined-only "$object" | grep -q "$simd::copywindows(" &&

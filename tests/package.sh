@@ -15,7 +15,8 @@ set -u
 build=$1 src=$2 version=$3 simd=$4 cpu=$5 arch=${6:-} toolchain=${7:-} emulator=${8:-}
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
-need cpack cmake dpkg-deb dpkg dpkg-shlibdeps dpkg-dev file file readelf binutils flock util-linux
+need cpack cmake dpkg-deb dpkg dpkg-shlibdeps dpkg-dev file file readelf binutils flock util-linux \
+	lintian lintian
 scratch
 
 [ -n "$arch" ] || arch=$(dpkg --print-architecture)
@@ -86,6 +87,15 @@ if [ -n "$deb" ]; then
 			cmp -s <(zcat "$tmp/root/usr/share/man/man1/$page.1.gz") "$src/man/$page.1"
 	done
 	check "package: /usr/share/doc/clausefilters/copyright" copyright "$tmp/root/usr"
+	check "package: /usr/share/doc/clausefilters/changelog.gz is CHANGELOG" \
+		cmp -s <(zcat "$tmp/root/usr/share/doc/clausefilters/changelog.gz") "$src/CHANGELOG"
+	check "package: the changelog is signed by the package's maintainer" \
+		test "$(dpkg-parsechangelog -l "$src/CHANGELOG" -S Maintainer)" = "$(field Maintainer)"
+	# Errors and warnings fail; the informational tags are shown.
+	lintian --display-info --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1
+	lintian_status=$?
+	grep -v '^running with root privileges' "$tmp/lintian" | sed 's/^/  lintian: /'
+	check "package: lintian finds no error or warning" test "$lintian_status" = 0
 fi
 # The static programs, for machines with an older C library: no program
 # interpreter, nothing loaded at start.

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Cross-builds the programs for Windows x86-64 with Debian's mingw-w64
+# compiler and runs the Windows test list (tests/win64.cmake) under wine,
+# beside the release build of the Linux ones, whose test helpers it uses and
+# with whose programs it compares. Then says, by SIMD implementation, which
+# passed, which were skipped because this processor cannot run them, and
+# which failed; a run in which every implementation was skipped fails. The
+# wineserver of the tests is stopped at the end, whatever happened.
+#
+#   tests/win64.sh
+#
+# Needs g++-mingw-w64-x86-64, wine and wine64 (and what ./build.sh test
+# installs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+for pair in x86_64-w64-mingw32-g++:g++-mingw-w64-x86-64 wine:wine /usr/lib/wine/wine64:wine64; do
+	if ! command -v "${pair%%:*}" >/dev/null; then
+		echo "missing tool: ${pair%%:*} (Debian package ${pair#*:})"
+		exit 1
+	fi
+done
+b=build/win64
+log=$(mktemp)
+trap 'sh tests/wine.sh stop "$PWD/$b/wine"; rm -f "$log"' EXIT
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" >/dev/null
+cmake -S . -B "$b" --toolchain cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
+	-DCLAUSE_LINUX_BUILD=build/release >/dev/null
+cmake --build "$b" -j"$(nproc)" >/dev/null
+status=0
+ctest --test-dir "$b" -j"$(nproc)" --output-on-failure | tee "$log" || status=$?
+
+passed=() skipped=() failed=()
+for simd in $(build/release/tests/simd | sed -n 's/ runs=.*//p'); do
+	results=$(grep -E "Test +#[0-9]+: [^ ]+@$simd " "$log" || true)
+	if [ -z "$results" ] || grep -qE 'Failed|Not Run|Timeout|Exception' <<<"$results"; then
+		failed+=("$simd")
+	elif grep -q 'Skipped' <<<"$results"; then
+		grep -q 'Passed' <<<"$results" && failed+=("$simd") || skipped+=("$simd")
+	else
+		passed+=("$simd")
+	fi
+done
+echo "windows under wine: passed: ${passed[*]:--}; skipped: ${skipped[*]:--}; failed: ${failed[*]:--} ($SECONDS s in all)"
+if [ ${#passed[@]} = 0 ]; then
+	echo "windows under wine: no implementation ran"
+	status=1
+fi
+[ "$status" = 0 ] && [ ${#failed[@]} = 0 ]
