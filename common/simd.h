@@ -53,18 +53,6 @@ struct classes {
 	uint64_t zero;	// the digit 0
 };
 
-// For each 8-bit mask: its bits as bytes, 0xff where a bit is set.
-struct bytemasks {
-	uint64_t of[256];
-	constexpr bytemasks() : of()
-	{
-		for (int m = 0; m < 256; m++)
-			for (int i = 0; i < 8; i++)
-				if (m >> i & 1)
-					of[m] |= 0xffull << 8 * i;
-	}
-};
-
 // For each 8-bit mask: the shuffle that packs the bytes of its set bits
 // to the front (byte j is the index of the j-th set bit; 0x80 after them).
 struct packshuffles {
