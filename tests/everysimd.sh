@@ -19,16 +19,8 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)" >/dev/null
 status=0
 ctest --preset "$preset" | tee "$log" || status=$?
-passed=() skipped=() failed=()
-for simd in $("$b/tests/simd" | sed -n 's/ runs=.*//p'); do
-	results=$(grep -E "Test +#[0-9]+: [^ ]+@$simd " "$log" || true)
-	if [ -z "$results" ] || grep -qE 'Failed|Not Run|Timeout|Exception' <<<"$results"; then
-		failed+=("$simd")
-	elif grep -q 'Skipped' <<<"$results"; then
-		grep -q 'Passed' <<<"$results" && failed+=("$simd") || skipped+=("$simd")
-	else
-		passed+=("$simd")
-	fi
-done
+# shellcheck source=tests/bysimd.sh
+. tests/bysimd.sh
+bysimd "$log" "$b/tests/simd"
 echo "every simd ($preset): passed: ${passed[*]:--}; skipped: ${skipped[*]:--}; failed: ${failed[*]:--}"
 [ "$status" = 0 ] && [ ${#failed[@]} = 0 ]

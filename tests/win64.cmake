@@ -120,18 +120,7 @@ endforeach()
 add_test(NAME simds COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/winsimds.sh ${run_simd}
 	${linux}/tests/simd ${run_classes} ${linux}/tests/classes)
 set_tests_properties(simds PROPERTIES FIXTURES_REQUIRED wine)
-set(objects)
-foreach(prog clauseflat clausewrap)
-	foreach(simd ${clause_simds})
-		set(needs no)
-		if("fastpdep" IN_LIST clause_conditions_${simd})
-			set(needs yes)
-		endif()
-		list(APPEND objects ${simd} ${needs} $<TARGET_OBJECTS:${prog}-windows-${simd}>)
-	endforeach()
-endforeach()
-add_test(NAME objects COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/objects.sh
-	${CMAKE_NM} ${CMAKE_OBJDUMP} ${objects})
+objects_test(objects)
 # The programs whole, with the C and C++ libraries, and the objects of
 # every implementation.
 list(FILTER objects EXCLUDE REGEX "^[a-z0-9]+$")

@@ -31,17 +31,9 @@ cmake --build "$b" -j"$(nproc)" >/dev/null
 status=0
 ctest --test-dir "$b" -j"$(nproc)" --output-on-failure | tee "$log" || status=$?
 
-passed=() skipped=() failed=()
-for simd in $(build/release/tests/simd | sed -n 's/ runs=.*//p'); do
-	results=$(grep -E "Test +#[0-9]+: [^ ]+@$simd " "$log" || true)
-	if [ -z "$results" ] || grep -qE 'Failed|Not Run|Timeout|Exception' <<<"$results"; then
-		failed+=("$simd")
-	elif grep -q 'Skipped' <<<"$results"; then
-		grep -q 'Passed' <<<"$results" && failed+=("$simd") || skipped+=("$simd")
-	else
-		passed+=("$simd")
-	fi
-done
+# shellcheck source=tests/bysimd.sh
+. tests/bysimd.sh
+bysimd "$log" build/release/tests/simd
 echo "windows under wine: passed: ${passed[*]:--}; skipped: ${skipped[*]:--}; failed: ${failed[*]:--} ($SECONDS s in all)"
 if [ ${#passed[@]} = 0 ]; then
 	echo "windows under wine: no implementation ran"
