@@ -3,64 +3,10 @@
 // namespace.
 #include CLAUSE_SIMD_HEADER
 #include "window.h"
-#include "guess.h"
+#include "counts.h"
 #include "state.h"
 
 namespace CLAUSE_SIMD_NAME {
-
-// The literal count that starts at bit c, if the window reads it: digits,
-// perhaps after a "+" (window_open() has checked the digits).
-static inline bool countat(const unsigned char *p, const window *w, unsigned c,
-                           int *n)
-{
-	unsigned end = window_blank_after(w, c);
-	if (p[c] == '-')
-		return false;
-	c += p[c] == '+';
-	int v = 0;
-	for (; c < end; c++)
-		v = v * 10 + (p[c] - '0');
-	*n = v;
-	return true;
-}
-
-// Finds the literal counts among the numbers of the window, which starts
-// with left literals still to come of the open clause: each count says
-// how many literals follow it. It finds at most max, and cuts the window
-// before a count it does not read. Where the clauses start depends on the
-// counts' values: first it tries the guess that every count is the same as
-// the last one, as in problems whose clauses all have the same length,
-// which reads no count; else it goes from count to count.
-static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
-                                int left, guess *g)
-{
-	uint64_t rest = w->starts;
-	int numbers = popcount64(rest), k;
-	counts found = {0, 0, left};
-
-	if ((fast_deposit || cheap_equalto(0)) && left < numbers && g->k >= 0) {
-		counts guessed = guesscounts(p, w, numbers, left, g);
-		if (guessed.n > 0 && guessed.n <= max)
-			return guessed;
-	}
-	while (found.left < numbers) {
-		rest = dropbits(rest, found.left);
-		numbers -= found.left + 1;
-		unsigned c = __builtin_ctzll(rest);
-		if (found.n == max || !countat(p, w, c, &k)) {
-			found.left = 0;
-			window_cut(w, c);
-			return found;
-		}
-		setguess(g, k);
-		found.at |= 1ull << c;
-		rest &= rest - 1;
-		found.left = k;
-		found.n++;
-	}
-	found.left -= numbers;
-	return found;
-}
 
 // Converts the clauses at s.in a window at a time, while the windows take
 // them; it may stop inside a clause, which the plain step then finishes.
@@ -71,7 +17,7 @@ static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
 wrapstate copywindows(wrapstate s)
 {
 	window w;
-	guess g = {-1, 0, {0, 0, 0}};
+	guess g = noguess;
 
 	// Only the windows open a clause, with a count of at most nine digits,
 	// so what is left of it fits the int that the window code counts in.

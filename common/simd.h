@@ -18,7 +18,8 @@
 // bits/neon.h for NEON) or of its plain stand-in (bits/bmi2-plain.h,
 // bits/popcnt-plain.h):
 //
-//  - popcount64(x): the set bits of x;
+//  - popcount64(x): the set bits of x, and fast_popcount, whether it is
+//    one instruction;
 //  - below(n): the bits below bit n, for n from 0 to 64;
 //  - dropbits(x, n): x without its n lowest set bits;
 //  - deposit(x, mask): the low bits of x placed at the set bits of mask,

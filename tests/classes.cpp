@@ -2,12 +2,13 @@
 // implementation that the processor runs against their plain definitions:
 // every byte value at every position of a block, and random blocks of the
 // bytes that matter with random masks and masks of a few long runs; and so
-// its bit helpers, on random words of few and of many bits, and
-// clausewrap's guess of where the literal counts stand, on random windows
-// of clauses that mostly have the guessed length. With CLAUSE_SIMD in the
+// its bit helpers, on random words of few and of many bits, and where
+// clausewrap finds the literal counts, on random windows of clauses that
+// mostly have the guessed length. With CLAUSE_SIMD in the
 // environment, only that one, which must then be checked. Status 77 (a
 // skip to CTest) where nothing is there to check: a build of the plain
 // code alone, or a processor that runs none of those the build holds.
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,7 +21,8 @@ typedef uint64_t equaltofn(const unsigned char *p, unsigned char b);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
                               uint64_t nl, uint64_t zr);
 typedef uint64_t bitsfn(int which, uint64_t x, uint64_t y);
-typedef int guessfn(const unsigned char *p, int k, int &left, uint64_t *counts, int *n);
+typedef int countsfn(const unsigned char *p, int k, int64_t max, int &left, uint64_t *at, int *n,
+                     unsigned *end);
 
 static bool blank(unsigned char c)
 {
@@ -107,7 +109,7 @@ static uint64_t nobits(int which, uint64_t x, uint64_t y)
 }
 
 // The plain code has no windows.
-static int noguess(const unsigned char *, int, int &, uint64_t *, int *)
+static int nocounts(const unsigned char *, int, int64_t, int &, uint64_t *, int *, unsigned *)
 {
 	return -1;
 }
@@ -116,7 +118,7 @@ SIMD_TABLE(classifyby, classifyfn, classifyblock, noclassify);
 SIMD_TABLE(equaltoby, equaltofn, equaltoblock, noequalto);
 SIMD_TABLE(emitby, emitfn, emitblock, noemit);
 SIMD_TABLE(bitsby, bitsfn, bitsblock, nobits);
-SIMD_TABLE(guessby, guessfn, guessblock, noguess);
+SIMD_TABLE(countsby, countsfn, countsblock, nocounts);
 
 static bool same(const classes &a, const classes &b)
 {
@@ -223,6 +225,8 @@ static void makeclauses(unsigned char *p, int k, int left)
 			text = count;
 			if (random64() % 16 == 0)
 				snprintf(number, sizeof number, random64() & 1 ? "+%d" : "1%d", k);
+			else if (random64() % 32 == 0)
+				snprintf(number, sizeof number, "-%d", k);
 			else if (random64() % 16 == 0)
 				snprintf(number, sizeof number, "%d", k + 1);
 			else
@@ -247,48 +251,57 @@ static void makeclauses(unsigned char *p, int k, int left)
 		p[at] = blanks[random64() % 6];
 }
 
-// The guess by its definition: the numbers at ranks left, left + k + 1 ...
-// are all the count's digits; -1 where the window holds no count.
-static int plainguess(const unsigned char *p, int k, int &left, uint64_t *counts, int *n)
+// The counts by reading them: after left literals, each count says how
+// many literals follow it. A count with a "-", or one past max, ends the
+// window before it.
+static void plaincounts(const unsigned char *p, int64_t max, int &left, uint64_t *at, int *n,
+                        unsigned *end)
 {
-	char count[16];
-	int rank = 0, next = left;
-	bool same = true;
+	int next = left;
 
-	snprintf(count, sizeof count, "%d", k);
-	*counts = 0;
+	*at = 0;
 	*n = 0;
+	*end = WINDOW;
 	for (int i = 0; i < WINDOW; i++) {
 		if (blank(p[i]) || (i > 0 && !blank(p[i - 1])))
 			continue;
-		if (rank++ != next)
+		if (next > 0) {
+			next--;
 			continue;
-		size_t len = strlen(count);
-		same = same && memcmp(p + i, count, len) == 0 && blank(p[i + len]);
-		*counts |= 1ull << i;
+		}
+		if (*n == max || p[i] == '-') {
+			*end = i;
+			left = 0;
+			return;
+		}
+		next = atoi((const char *)p + i);
+		*at |= 1ull << i;
 		++*n;
-		next += k + 1;
 	}
-	if (left >= rank)
-		return -1;
-	left = next - rank;
-	return same;
+	left = next;
 }
 
 static const int lengths[] = {0, 1, 2, 3, 3, 3, 4, 7, 12, 99, 150, 999};
 
-static void checkguess(int simd)
+// The guess is mostly right, sometimes another length or none (1000 has
+// too many digits to guess); now and then max cuts the window short.
+static void checkcounts(int simd)
 {
+	const int kinds = sizeof lengths / sizeof *lengths;
 	unsigned char block[WINDOW + 1];
-	int k = lengths[random64() % (sizeof lengths / sizeof *lengths)];
+	int k = lengths[random64() % kinds];
+	int guessed = random64() % 4 ? k : random64() % 2 ? 1000 : lengths[random64() % kinds];
+	int64_t max = random64() % 4 ? INT64_MAX : (int64_t)(random64() % 4);
 	int left = (int)(random64() % (k + 1)), wantleft = left, gotleft = left, n, m;
-	uint64_t counts, want;
+	uint64_t got, want;
+	unsigned gotend, wantend;
 	makeclauses(block, k, left);
 	block[WINDOW] = 0;
-	int got = guessby[simd](block, k, gotleft, &counts, &n);
-	int same = plainguess(block, k, wantleft, &want, &m);
-	if (got != same || (same == 1 && (counts != want || n != m || gotleft != wantleft)))
-		fail(simd, "guess", block);
+	if (countsby[simd](block, guessed, max, gotleft, &got, &n, &gotend) < 0)
+		return;
+	plaincounts(block, max, wantleft, &want, &m, &wantend);
+	if (got != want || n != m || gotleft != wantleft || gotend != wantend)
+		fail(simd, "counts", block);
 }
 
 int main()
@@ -330,7 +343,7 @@ int main()
 			checkblock(simd, block, block[random64() % WINDOW]);
 			checkemit(simd, block, runs);
 			checkbits(simd);
-			checkguess(simd);
+			checkcounts(simd);
 		}
 		if (failures > before) {
 			failed++;

@@ -1,10 +1,10 @@
-// The operations of one SIMD implementation, its bit helpers and
-// clausewrap's guess of where the counts stand, out of line, for the
-// classes and worked-window tests; compiled once for each implementation,
-// as windows.cpp is.
+// The operations of one SIMD implementation, its bit helpers and where
+// clausewrap finds the literal counts, out of line, for the classes and
+// worked-window tests; compiled once for each implementation, as
+// windows.cpp is.
 #include CLAUSE_SIMD_HEADER
 #include "window.h"
-#include "../clausewrap/guess.h"
+#include "../clausewrap/counts.h"
 
 namespace CLAUSE_SIMD_NAME {
 
@@ -54,23 +54,24 @@ uint64_t bitsblock(int which, uint64_t x, uint64_t y)
 	}
 }
 
-// guesscounts() on the window of the 64 bytes at p, for clauses of k
-// literals, the first count after left literals: -1 if the window does
-// not take all 64 bytes or holds no count, else whether the guess holds.
-int guessblock(const unsigned char *p, int k, int &left, uint64_t *at, int *n)
+// findcounts() on the window of the 64 bytes at p, with at most max
+// counts, after left literals, guessing counts of k: -1 if the window does
+// not take all 64 bytes, else 0, with the counts found, the literals left
+// after them and where the window ends.
+int countsblock(const unsigned char *p, int k, int64_t max, int &left, uint64_t *at,
+                int *n, unsigned *end)
 {
 	window w;
-	guess g = {-1, 0, {0, 0, 0}};
-	if (!window_open(classify(p), &w) || w.end != WINDOW || left >= popcount64(w.starts))
+	guess g = noguess;
+	if (!window_open(classify(p), &w) || w.end != WINDOW)
 		return -1;
 	setguess(&g, k);
-	counts c = guesscounts(p, &w, popcount64(w.starts), left, &g);
-	if (c.n == 0)
-		return 0;
+	counts c = findcounts(p, &w, max, left, &g);
 	left = c.left;
 	*at = c.at;
 	*n = c.n;
-	return 1;
+	*end = w.end;
+	return 0;
 }
 
 }

@@ -1,9 +1,12 @@
 // popcount64() in plain integer operations, for processors that may lack an
 // instruction for it: the compiler would call a library function instead.
+// It takes a dozen of them (fast_popcount).
 #ifndef CLAUSE_BITS_POPCNT_PLAIN_H
 #define CLAUSE_BITS_POPCNT_PLAIN_H
 
 #include <stdint.h>
+
+static constexpr bool fast_popcount = false;
 
 static inline int popcount64(uint64_t x)
 {

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+static constexpr bool fast_popcount = true;
+
 static inline int popcount64(uint64_t x)
 {
 	return __builtin_popcountll(x);

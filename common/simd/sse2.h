@@ -9,29 +9,31 @@
 #include "../bits/bmi2-plain.h"
 #include "../bits/popcnt-plain.h"
 #include "../simd.h"
+#include "runs.h"
 
+// The movemask is 16 bits already: a cast to 16 bits would cost a move.
 static inline uint64_t bits16(__m128i m, int i)
 {
-	return (uint64_t)(uint16_t)_mm_movemask_epi8(m) << (16 * i);
+	return (uint64_t)(unsigned)_mm_movemask_epi8(m) << (16 * i);
 }
 
-static inline __m128i blanks16(__m128i v)
+// The bytes from lo to lo + n - 1: moved to start at -128, they are the
+// ones below -128 + n, in one signed compare (SSE2 has no unsigned one).
+static inline __m128i range16(__m128i v, char lo, int n)
 {
-	__m128i t = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
-	return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-	                    _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
+	__m128i t = _mm_add_epi8(v, _mm_set1_epi8((char)(-128 - lo)));
+	return _mm_cmplt_epi8(t, _mm_set1_epi8((char)(-128 + n)));
 }
 
 static inline classes classify(const unsigned char *p)
 {
-	const __m128i nine = _mm_set1_epi8(9);
 	classes c = {0, 0, 0, 0, 0};
 
 	for (int i = 0; i < 4; i++) {
 		__m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * i));
-		__m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-		c.digit |= bits16(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d), i);
-		c.space |= bits16(blanks16(v), i);
+		c.digit |= bits16(range16(v, '0', 10), i);
+		c.space |= bits16(_mm_or_si128(range16(v, '\t', 5),
+		                               _mm_cmpeq_epi8(v, _mm_set1_epi8(' '))), i);
 		c.minus |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), i);
 		c.plus |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), i);
 		c.zero |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('0')), i);
@@ -48,40 +50,16 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	return m;
 }
 
-static inline void copy32(unsigned char *to, const unsigned char *from)
-{
-	__m128i a = _mm_loadu_si128((const __m128i *)from);
-	__m128i b = _mm_loadu_si128((const __m128i *)(from + 16));
-	_mm_storeu_si128((__m128i *)to, a);
-	_mm_storeu_si128((__m128i *)(to + 16), b);
-}
-
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
-	unsigned char t[WINDOW + 32];
+	unsigned char t[2 * WINDOW];
 	for (int i = 0; i < 4; i++) {
 		__m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * i));
 		_mm_storeu_si128((__m128i *)(t + 16 * i), _mm_max_epu8(v, _mm_set1_epi8(' ')));
 	}
-	// The line ends and 0s are a few bytes a window: each is stored
-	// alone, in fewer steps than a mask of bytes for each 16.
-	for (; nl; nl &= nl - 1)
-		t[__builtin_ctzll(nl)] = '\n';
-	for (; zr; zr &= zr - 1)
-		t[__builtin_ctzll(zr)] = '0';
-	// The i-th run of kept bytes starts at the i-th bit of starts and
-	// ends at the i-th bit of ends.
-	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);
-	for (; starts; starts &= starts - 1, ends &= ends - 1) {
-		unsigned from = __builtin_ctzll(starts);
-		unsigned n = __builtin_ctzll(ends) + 1 - from;
-		copy32(out, t + from);
-		if (n > 32)
-			copy32(out + 32, t + from + 32);
-		out += n;
-	}
-	return out;
+	runs_mark(t, nl, zr);
+	return runs_copy(out, t, keep);
 }
 
 #endif

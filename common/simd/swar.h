@@ -12,6 +12,7 @@
 #include "../bits/bmi2-plain.h"
 #include "../bits/popcnt-plain.h"
 #include "../simd.h"
+#include "runs.h"
 #include "../words.h"
 
 enum : uint64_t {
@@ -91,7 +92,7 @@ static constexpr bool cheap_equalto(int)
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
-	unsigned char t[WINDOW + 32];
+	unsigned char t[2 * WINDOW];
 	for (int k = 0; k < 8; k++) {
 		uint64_t w = load8(p + 8 * k);
 		// The kept bytes below a space are the blanks 9 to 13: or-ing 31
@@ -102,24 +103,8 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 		w = (w | ((below >> 2) - one)) + one;
 		store8(t + 8 * k, w);
 	}
-	// The line ends and 0s are a few bytes a window: each is stored
-	// alone, in fewer steps than a mask of bytes for each word.
-	for (; nl; nl &= nl - 1)
-		t[__builtin_ctzll(nl)] = '\n';
-	for (; zr; zr &= zr - 1)
-		t[__builtin_ctzll(zr)] = '0';
-	// The i-th run of kept bytes starts at the i-th bit of starts and
-	// ends at the i-th bit of ends.
-	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);
-	for (; starts; starts &= starts - 1, ends &= ends - 1) {
-		unsigned from = __builtin_ctzll(starts);
-		unsigned n = __builtin_ctzll(ends) + 1 - from;
-		memcpy(out, t + from, 32);
-		if (n > 32)
-			memcpy(out + 32, t + from + 32, 32);
-		out += n;
-	}
-	return out;
+	runs_mark(t, nl, zr);
+	return runs_copy(out, t, keep);
 }
 
 #endif

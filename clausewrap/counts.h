@@ -1,0 +1,208 @@
+// Where clausewrap's literal counts stand in a window (windows.cpp; the
+// classes test checks findcounts() against reading every count, on every
+// implementation). It uses the bit helpers and equalto() of the
+// implementation that includes it.
+#ifndef CLAUSE_COUNTS_H
+#define CLAUSE_COUNTS_H
+
+#include "window.h"
+#include "words.h"
+
+// The literal counts of a window: the first byte of each (at), how many
+// (n), and the literals still to come of the open clause after the window
+// (left).
+struct counts {
+	uint64_t at;
+	int n;
+	int left;
+};
+
+// The last literal count read, if it has at most three digits (k is -1
+// otherwise): the next windows guess that every clause has as many. Its
+// digits one to a byte, and as the low bytes of a word (digits, under
+// mask), the first the lowest.
+struct guess {
+	int k;
+	unsigned len;
+	unsigned char digit[3];
+	uint64_t digits;
+	uint64_t mask;
+};
+
+static const guess noguess = {-1, 0, {0, 0, 0}, 0, 0};
+
+static inline void setguess(guess *g, int k)
+{
+	if (k == g->k)
+		return;
+	g->k = k < 1000 ? k : -1;
+	g->len = k < 10 ? 1 : k < 100 ? 2 : 3;
+	g->digits = 0;
+	for (unsigned i = g->len; i-- > 0; k /= 10) {
+		g->digit[i] = (unsigned char)('0' + k % 10);
+		g->digits |= (uint64_t)g->digit[i] << 8 * i;
+	}
+	g->mask = (1ull << 8 * g->len) - 1;
+}
+
+// Whether the number at bit c reads as the guessed count: its digits,
+// then a blank. Only where the digits are there is the blank after them
+// in the window (every number in it is whole), so that its bit is tested.
+static inline bool isguess(const unsigned char *p, const window *w, unsigned c,
+                           const guess *g)
+{
+	return g->k >= 0 && (load8(p + c) & g->mask) == g->digits &&
+	       (w->space >> (c + g->len) & 1);
+}
+
+// The numbers of the window that read as the guessed count, all at once.
+static inline uint64_t samenumbers(const unsigned char *p, const window *w,
+                                   const guess *g)
+{
+	uint64_t same = w->starts & (w->space >> g->len);
+	for (unsigned i = 0; i < g->len; i++)
+		same &= equalto(p, g->digit[i]) >> i;
+	return same;
+}
+
+// For each number of literals k from 0 to 63: a bit for every (k + 1)-th
+// number, where the counts of clauses of k literals each stand.
+struct periods {
+	uint64_t of[64];
+	constexpr periods() : of()
+	{
+		for (int k = 0; k < 64; k++)
+			for (int i = 0; i < 64; i += k + 1)
+				of[k] |= 1ull << i;
+	}
+};
+
+// guesscounts(): the guess that every clause in the window has the guessed
+// length k, its first count after left literals. The counts where every
+// number at a count's place reads as the guessed count; none (n == 0)
+// where one does not. The window holds a count: left is below its
+// numbers. Two ways that give the same, for the processors that have a
+// fast bit deposit or popcount; the others go from count to count at once.
+//
+// With a fast bit deposit: one deposit of a bit for every (k + 1)-th number.
+static inline counts depositcounts(const unsigned char *p, const window *w, int left,
+                                   const guess *g)
+{
+	static constexpr periods period;
+	uint64_t all = deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, w->starts);
+	if (all & ~samenumbers(p, w, g))
+		return {0, 0, left};
+	uint64_t after = w->starts & ~below(64 - __builtin_clzll(all));
+	return {all, popcount64(all), g->k - popcount64(after)};
+}
+
+// With a fast popcount, by the numbers that read as the count, which are
+// few: each is a count where the numbers before it are left, left + k + 1,
+// left + 2 (k + 1) ... One before the next count's place is a literal that
+// looks like it; where none is at that place, the count there is another,
+// and the next count's place is not past the window's numbers.
+static inline counts rankcounts(const unsigned char *p, const window *w, int left,
+                                const guess *g)
+{
+	uint64_t all = 0;
+	int next = left, found = 0, numbers = popcount64(w->starts);
+
+	for (uint64_t same = samenumbers(p, w, g); same; same &= same - 1) {
+		// The numbers up to this one and itself.
+		int rank = popcount64(w->starts & (same ^ (same - 1))) - 1;
+		if (rank == next) {
+			all |= same & -same;
+			next += g->k + 1;
+			found++;
+		}
+	}
+	if (next < numbers)
+		return {0, 0, left};
+	return {all, found, next - numbers};
+}
+
+static inline counts guesscounts(const unsigned char *p, const window *w, int left,
+                                 const guess *g)
+{
+	return fast_deposit ? depositcounts(p, w, left, g) : rankcounts(p, w, left, g);
+}
+
+// Drops the n lowest numbers of rest, or all it has if fewer: how many of
+// the n were not there. With a popcount instruction the numbers are
+// counted first, since in long clauses most windows end inside one; else
+// it takes a step a number, fewer than a popcount for the few literals of
+// short clauses.
+static inline int dropnumbers(uint64_t *rest, int n)
+{
+	if (fast_popcount) {
+		int have = popcount64(*rest);
+		if (n >= have) {
+			*rest = 0;
+			return n - have;
+		}
+		*rest = dropbits(*rest, n);
+		return 0;
+	}
+	for (; n > 0 && *rest; n--)
+		*rest &= *rest - 1;
+	return n;
+}
+
+// The literal count that starts at bit c, if the window reads it: the
+// guessed count where the number reads as that, else its digits, perhaps
+// after a "+" (window_open() has checked the digits).
+static inline bool countat(const unsigned char *p, const window *w, unsigned c,
+                           const guess *g, int *n)
+{
+	if (isguess(p, w, c, g)) {
+		*n = g->k;
+		return true;
+	}
+	unsigned end = window_blank_after(w, c);
+	if (p[c] == '-')
+		return false;
+	c += p[c] == '+';
+	int v = 0;
+	for (; c < end; c++)
+		v = v * 10 + (p[c] - '0');
+	*n = v;
+	return true;
+}
+
+// Finds the literal counts among the numbers of the window, which starts
+// with left literals still to come of the open clause: each count says
+// how many literals follow it. It finds at most max, and cuts the window
+// before a count it does not read. Where the clauses start depends on the
+// counts' values, which the last count read (g) guesses: every count the
+// same, as in problems whose clauses all have the same length. Where the
+// bit deposit or popcount is fast it tries that guess on the whole window
+// first. Else, or where the guess fails, it goes from count to count.
+static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
+                                int left, guess *g)
+{
+	uint64_t rest = w->starts;
+	int k;
+
+	if ((fast_deposit || fast_popcount) && left < popcount64(rest) && g->k >= 0) {
+		counts all = guesscounts(p, w, left, g);
+		if (all.n > 0 && all.n <= max)
+			return all;
+	}
+	counts found = {0, 0, dropnumbers(&rest, left)};
+	while (rest) {
+		unsigned c = __builtin_ctzll(rest);
+		if (found.n == max || !countat(p, w, c, g, &k)) {
+			found.left = 0;
+			window_cut(w, c);
+			return found;
+		}
+		setguess(g, k);
+		found.at |= 1ull << c;
+		rest &= rest - 1;
+		found.n++;
+		found.left = dropnumbers(&rest, k);
+	}
+	return found;
+}
+
+#endif

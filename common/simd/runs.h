@@ -1,0 +1,71 @@
+// The compress of the implementations without a byte shuffle (sse2.h,
+// swar.h): the bytes of a window, made what they are to be written, copied
+// a run of kept bytes at a time.
+#ifndef CLAUSE_SIMD_RUNS_H
+#define CLAUSE_SIMD_RUNS_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include "../simd.h"
+
+// Sets the bytes of t that nl marks to line ends and those of zr to "0":
+// a few bytes a window, each stored alone, in fewer steps than a mask of
+// bytes for each block.
+static inline void runs_mark(unsigned char *t, uint64_t nl, uint64_t zr)
+{
+	for (; nl; nl &= nl - 1)
+		t[(uint64_t)__builtin_ctzll(nl)] = '\n';
+	for (; zr; zr &= zr - 1)
+		t[(uint64_t)__builtin_ctzll(zr)] = '0';
+}
+
+// The bytes of t that keep has, in order, to out: each run of them in one
+// copy of 32 bytes, two for a longer one. The i-th run starts at the i-th
+// bit of starts and ends at the i-th bit of ends.
+static inline unsigned char *runs_bycopies(unsigned char *out, const unsigned char *t,
+                                           uint64_t keep)
+{
+	uint64_t starts = keep & ~(keep << 1), ends = keep & ~(keep >> 1);
+	for (; starts; starts &= starts - 1, ends &= ends - 1) {
+		uint64_t from = (uint64_t)__builtin_ctzll(starts);
+		uint64_t n = (uint64_t)__builtin_ctzll(ends) + 1 - from;
+		memcpy(out, t + from, 32);
+		if (n > 32)
+			memcpy(out + 32, t + from + 32, 32);
+		out += n;
+	}
+	return out;
+}
+
+// The same where every byte dropped before the last one kept is dropped
+// alone, as the second of two blanks is, or a "+": all 64 bytes are
+// copied, then for each byte dropped the bytes after it, one place further
+// back each time, over what the copy before wrote from there on.
+static inline unsigned char *runs_bydrops(unsigned char *out, const unsigned char *t,
+                                          uint64_t drop, unsigned end)
+{
+	memcpy(out, t, 64);
+	for (; drop; drop &= drop - 1) {
+		uint64_t at = (uint64_t)__builtin_ctzll(drop);
+		memcpy(out + at, t + at + 1, 64);
+		out--;
+	}
+	return out + end;
+}
+
+// Writes the bytes of t that keep has to out, in order; t has 64 bytes of
+// room after its 64.
+static inline unsigned char *runs_copy(unsigned char *out, const unsigned char *t,
+                                       uint64_t keep)
+{
+	if (!keep)
+		return out;
+	unsigned top = __builtin_clzll(keep);
+	uint64_t drop = ~keep & (~0ull >> top);
+	if (drop & (drop >> 1))
+		return runs_bycopies(out, t, keep);
+	return runs_bydrops(out, t, drop, 64 - top);
+}
+
+#endif
