@@ -19,40 +19,51 @@ struct counts {
 
 // The last literal count read, if it has at most three digits (k is -1
 // otherwise): the next windows guess that every clause has as many. Its
-// digits one to a byte, and as the low bytes of a word (digits, under
-// mask), the first the lowest.
+// digits one to a byte, and with the blank after it as the low bytes of a
+// word (seen, under mask), the first the lowest; with no guess, bytes that
+// no mask leaves.
 struct guess {
 	int k;
 	unsigned len;
 	unsigned char digit[3];
-	uint64_t digits;
+	uint64_t seen;
 	uint64_t mask;
 };
 
-static const guess noguess = {-1, 0, {0, 0, 0}, 0, 0};
+static const guess noguess = {-1, 0, {0, 0, 0}, 1, 0};
 
-static inline void setguess(guess *g, int k)
+static inline void setguess(guess *g, int k, unsigned char blank)
 {
-	if (k == g->k)
+	unsigned char *d = g->digit;
+
+	if (k >= 1000) {
+		*g = noguess;
 		return;
-	g->k = k < 1000 ? k : -1;
-	g->len = k < 10 ? 1 : k < 100 ? 2 : 3;
-	g->digits = 0;
-	for (unsigned i = g->len; i-- > 0; k /= 10) {
-		g->digit[i] = (unsigned char)('0' + k % 10);
-		g->digits |= (uint64_t)g->digit[i] << 8 * i;
 	}
-	g->mask = (1ull << 8 * g->len) - 1;
+	g->k = k;
+	if (k < 10) {
+		g->len = 1;
+		d[0] = (unsigned char)('0' + k);
+	} else if (k < 100) {
+		g->len = 2;
+		d[0] = (unsigned char)('0' + k / 10);
+		d[1] = (unsigned char)('0' + k % 10);
+	} else {
+		g->len = 3;
+		d[0] = (unsigned char)('0' + k / 100);
+		d[1] = (unsigned char)('0' + k / 10 % 10);
+		d[2] = (unsigned char)('0' + k % 10);
+	}
+	g->seen = d[0] | (uint64_t)d[1] << 8 | (uint64_t)d[2] << 16;
+	g->seen = (g->seen & ~(~0ull << 8 * g->len)) | (uint64_t)blank << 8 * g->len;
+	g->mask = ~(~0ull << 8 * (g->len + 1));
 }
 
-// Whether the number at bit c reads as the guessed count: its digits,
-// then a blank. Only where the digits are there is the blank after them
-// in the window (every number in it is whole), so that its bit is tested.
-static inline bool isguess(const unsigned char *p, const window *w, unsigned c,
-                           const guess *g)
+// Whether the number at p reads as the guessed count, and as it was seen:
+// the same digits and the same blank after them, in one compare.
+static inline bool isguess(const unsigned char *p, const guess *g)
 {
-	return g->k >= 0 && (load8(p + c) & g->mask) == g->digits &&
-	       (w->space >> (c + g->len) & 1);
+	return (load8(p) & g->mask) == g->seen;
 }
 
 // The numbers of the window that read as the guessed count, all at once.
@@ -121,6 +132,9 @@ static inline counts rankcounts(const unsigned char *p, const window *w, int lef
 	return {all, found, next - numbers};
 }
 
+// Whether the guess is tried on the whole window at once.
+static constexpr bool wholeguess = fast_deposit || fast_popcount;
+
 static inline counts guesscounts(const unsigned char *p, const window *w, int left,
                                  const guess *g)
 {
@@ -148,13 +162,20 @@ static inline int dropnumbers(uint64_t *rest, int n)
 	return n;
 }
 
-// The literal count that starts at bit c, if the window reads it: the
-// guessed count where the number reads as that, else its digits, perhaps
-// after a "+" (window_open() has checked the digits).
+// A literal count read by its digits: its value and the blank after it.
+struct countread {
+	int k;
+	unsigned char blank;
+};
+
+// The literal count that starts at bit c, if the window reads it: its
+// digits, perhaps after a "+" (window_open() has checked the digits),
+// kept in read. Where the guess was not tried on the whole window, a
+// number that reads as the guessed count did is that one, unread.
 static inline bool countat(const unsigned char *p, const window *w, unsigned c,
-                           const guess *g, int *n)
+                           const guess *g, int *n, countread *read)
 {
-	if (isguess(p, w, c, g)) {
+	if (!wholeguess && isguess(p + c, g)) {
 		*n = g->k;
 		return true;
 	}
@@ -166,7 +187,35 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 	for (; c < end; c++)
 		v = v * 10 + (p[c] - '0');
 	*n = v;
+	*read = {v, p[end]};
 	return true;
+}
+
+// From count to count: the first after left literals, each next one after
+// as many literals as it says. The last count read by its digits is the
+// next windows' guess.
+static inline counts walkcounts(const unsigned char *p, window *w, int64_t max, int left,
+                                guess *g)
+{
+	uint64_t rest = w->starts;
+	int k;
+	countread read = {-1, 0};
+	counts found = {0, 0, dropnumbers(&rest, left)};
+
+	while (rest) {
+		unsigned c = __builtin_ctzll(rest);
+		if (found.n == max || !countat(p, w, c, g, &k, &read)) {
+			found.left = 0;
+			window_cut(w, c);
+			break;
+		}
+		found.at |= 1ull << c;
+		found.n++;
+		found.left = dropnumbers(&rest, k + 1);
+	}
+	if (read.k >= 0)
+		setguess(g, read.k, read.blank);
+	return found;
 }
 
 // Finds the literal counts among the numbers of the window, which starts
@@ -180,29 +229,18 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
                                 int left, guess *g)
 {
-	uint64_t rest = w->starts;
-	int k;
-
-	if ((fast_deposit || fast_popcount) && left < popcount64(rest) && g->k >= 0) {
-		counts all = guesscounts(p, w, left, g);
-		if (all.n > 0 && all.n <= max)
-			return all;
-	}
-	counts found = {0, 0, dropnumbers(&rest, left)};
-	while (rest) {
-		unsigned c = __builtin_ctzll(rest);
-		if (found.n == max || !countat(p, w, c, g, &k)) {
-			found.left = 0;
-			window_cut(w, c);
-			return found;
+	if (wholeguess) {
+		int numbers = popcount64(w->starts);
+		if (left >= numbers)
+			return {0, 0, left - numbers};
+		if (g->k >= 0) {
+			counts all = guesscounts(p, w, left, g);
+			if (all.n > 0 && all.n <= max)
+				return all;
 		}
-		setguess(g, k);
-		found.at |= 1ull << c;
-		rest &= rest - 1;
-		found.n++;
-		found.left = dropnumbers(&rest, k);
+		return walkcounts(p, w, max, left, g);
 	}
-	return found;
+	return walkcounts(p, w, max, left, g);
 }
 
 #endif

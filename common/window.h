@@ -62,18 +62,19 @@ static inline void window_cut(window *w, unsigned n)
 }
 
 // The numbers that the window does not take: bytes that are in no number,
-// signs not at a number's start or not before a digit, leading zeros, and
-// runs of ten digits or more.
-static inline uint64_t window_bad(const classes &c, uint64_t starts)
+// signs not at a number's start or not before a digit, leading zeros
+// (zerofirst: the numbers whose first digit is a 0), and runs of ten
+// digits or more.
+static inline uint64_t window_bad(const classes &c, uint64_t starts, uint64_t zerofirst)
 {
 	uint64_t sign = c.minus | c.plus, d = c.digit;
-	uint64_t first = d & ~(d << 1);	// a number's first digit
-	uint64_t run2 = d & (d >> 1);
+	uint64_t beforedigit = d >> 1;
+	uint64_t run2 = d & beforedigit;
 	uint64_t run8 = run2 & (run2 >> 2);
 	run8 &= run8 >> 4;
 	uint64_t run10 = run8 & (run2 >> 8);
-	return ~(c.space | d | sign) | (sign & ~starts) | (sign & ~(d >> 1)) |
-	       (first & c.zero & (d >> 1)) | run10;
+	return ~(c.space | d | sign) | (sign & ~(starts & beforedigit)) |
+	       (zerofirst & beforedigit) | run10;
 }
 
 // Makes the window at the 64 bytes classified in c. False when it takes
@@ -83,17 +84,18 @@ static inline bool window_open(const classes &c, window *w)
 {
 	if (!c.space)
 		return false;
-	unsigned last = 63 - __builtin_clzll(c.space);
-	w->take = below(last + 1);
-	w->end = last + 1;
+	unsigned top = __builtin_clzll(c.space);
+	w->take = ~0ull >> top;
+	w->end = 64 - top;
 	w->space = c.space;
 	w->digit = c.digit;
 	w->minus = c.minus;
 	w->token = ~c.space & w->take;
 	w->starts = w->token & ~(w->token << 1);
 	uint64_t d = c.digit;
-	w->zeronums = d & ~(d << 1) & c.zero & ~(d >> 1) & w->take;
-	uint64_t bad = window_bad(c, w->starts) & w->take;
+	uint64_t zerofirst = d & ~(d << 1) & c.zero;
+	w->zeronums = zerofirst & ~(d >> 1) & w->take;
+	uint64_t bad = window_bad(c, w->starts, zerofirst) & w->take;
 	if (bad) {
 		// Up to the start of the number that holds the first bad byte: a
 		// bad byte is never a blank, so some number holds it.

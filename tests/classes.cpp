@@ -21,8 +21,8 @@ typedef uint64_t equaltofn(const unsigned char *p, unsigned char b);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
                               uint64_t nl, uint64_t zr);
 typedef uint64_t bitsfn(int which, uint64_t x, uint64_t y);
-typedef int countsfn(const unsigned char *p, int k, int64_t max, int &left, uint64_t *at, int *n,
-                     unsigned *end);
+typedef int countsfn(const unsigned char *p, int k, unsigned char blank, int64_t max, int &left,
+                     uint64_t *at, int *n, unsigned *end);
 
 static bool blank(unsigned char c)
 {
@@ -109,7 +109,8 @@ static uint64_t nobits(int which, uint64_t x, uint64_t y)
 }
 
 // The plain code has no windows.
-static int nocounts(const unsigned char *, int, int64_t, int &, uint64_t *, int *, unsigned *)
+static int nocounts(const unsigned char *, int, unsigned char, int64_t, int &, uint64_t *, int *,
+                    unsigned *)
 {
 	return -1;
 }
@@ -211,9 +212,10 @@ static void checkemit(int simd, const unsigned char *p, bool runs)
 // A window of clauses of k literals, its first count after left literals,
 // the numbers parted by one or two blanks and blanks after the last. Some
 // literals read as the count, and some counts are another number.
+static const char blanks[] = " \t\n\v\f\r";
+
 static void makeclauses(unsigned char *p, int k, int left)
 {
-	static const char blanks[] = " \t\n\v\f\r";
 	char count[16], number[16];
 	int at = 0;
 
@@ -284,20 +286,22 @@ static void plaincounts(const unsigned char *p, int64_t max, int &left, uint64_t
 static const int lengths[] = {0, 1, 2, 3, 3, 3, 4, 7, 12, 99, 150, 999};
 
 // The guess is mostly right, sometimes another length or none (1000 has
-// too many digits to guess); now and then max cuts the window short.
+// too many digits to guess), seen before any blank; now and then max cuts
+// the window short. The block has room for the word that the guess reads
+// at its last number.
 static void checkcounts(int simd)
 {
 	const int kinds = sizeof lengths / sizeof *lengths;
-	unsigned char block[WINDOW + 1];
+	unsigned char block[WINDOW + 8] = {0};
 	int k = lengths[random64() % kinds];
 	int guessed = random64() % 4 ? k : random64() % 2 ? 1000 : lengths[random64() % kinds];
+	unsigned char blank = random64() % 2 ? ' ' : blanks[random64() % 6];
 	int64_t max = random64() % 4 ? INT64_MAX : (int64_t)(random64() % 4);
 	int left = (int)(random64() % (k + 1)), wantleft = left, gotleft = left, n, m;
 	uint64_t got, want;
 	unsigned gotend, wantend;
 	makeclauses(block, k, left);
-	block[WINDOW] = 0;
-	if (countsby[simd](block, guessed, max, gotleft, &got, &n, &gotend) < 0)
+	if (countsby[simd](block, guessed, blank, max, gotleft, &got, &n, &gotend) < 0)
 		return;
 	plaincounts(block, max, wantleft, &want, &m, &wantend);
 	if (got != want || n != m || gotleft != wantleft || gotend != wantend)

@@ -55,17 +55,17 @@ uint64_t bitsblock(int which, uint64_t x, uint64_t y)
 }
 
 // findcounts() on the window of the 64 bytes at p, with at most max
-// counts, after left literals, guessing counts of k: -1 if the window does
-// not take all 64 bytes, else 0, with the counts found, the literals left
-// after them and where the window ends.
-int countsblock(const unsigned char *p, int k, int64_t max, int &left, uint64_t *at,
-                int *n, unsigned *end)
+// counts, after left literals, guessing counts of k seen before blank: -1
+// if the window does not take all 64 bytes, else 0, with the counts found,
+// the literals left after them and where the window ends.
+int countsblock(const unsigned char *p, int k, unsigned char blank, int64_t max, int &left,
+                uint64_t *at, int *n, unsigned *end)
 {
 	window w;
 	guess g = noguess;
 	if (!window_open(classify(p), &w) || w.end != WINDOW)
 		return -1;
-	setguess(&g, k);
+	setguess(&g, k, blank);
 	counts c = findcounts(p, &w, max, left, &g);
 	left = c.left;
 	*at = c.at;

@@ -35,9 +35,12 @@ static inline classes classify(const unsigned char *p)
 		c.space |= bits16(_mm_or_si128(range16(v, '\t', 5),
 		                               _mm_cmpeq_epi8(v, _mm_set1_epi8(' '))), i);
 		c.minus |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), i);
-		c.plus |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), i);
-		c.zero |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8('0')), i);
+		c.plus |= bits16(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')),
+		                              _mm_cmpeq_epi8(v, _mm_set1_epi8('0'))), i);
 	}
+	// "+" and "0" in one mask, told apart by the digits.
+	c.zero = c.plus & c.digit;
+	c.plus &= ~c.digit;
 	return c;
 }
 
