@@ -5,6 +5,8 @@
 #ifndef CLAUSE_COUNTS_H
 #define CLAUSE_COUNTS_H
 
+#include <string.h>
+
 #include "window.h"
 #include "words.h"
 
@@ -17,62 +19,50 @@ struct counts {
 	int left;
 };
 
-// The last literal count read, if it has at most three digits (k is -1
-// otherwise): the next windows guess that every clause has as many. Its
-// digits one to a byte, and with the blank after it as the low bytes of a
-// word (seen, under mask), the first the lowest; with no guess, bytes that
-// no mask leaves.
+// The last literal count read, if it is below 1000 (k is -1 otherwise):
+// the next windows guess that every clause has as many, written the same.
+// The len bytes it was written in (a "+" perhaps, and its digits) one to a
+// byte, and with the blank after them as the low bytes of a word (seen,
+// under mask), the first the lowest; with no guess, bytes that no mask
+// leaves.
 struct guess {
 	int k;
 	unsigned len;
-	unsigned char digit[3];
+	unsigned char text[4];
 	uint64_t seen;
 	uint64_t mask;
 };
 
-static const guess noguess = {-1, 0, {0, 0, 0}, 1, 0};
+static const guess noguess = {-1, 0, {0, 0, 0, 0}, 1, 0};
 
-static inline void setguess(guess *g, int k, unsigned char blank)
+// The count k, written in the len bytes at p and the blank after them.
+static inline void setguess(guess *g, int k, const unsigned char *p, unsigned len)
 {
-	unsigned char *d = g->digit;
-
 	if (k >= 1000) {
 		*g = noguess;
 		return;
 	}
 	g->k = k;
-	if (k < 10) {
-		g->len = 1;
-		d[0] = (unsigned char)('0' + k);
-	} else if (k < 100) {
-		g->len = 2;
-		d[0] = (unsigned char)('0' + k / 10);
-		d[1] = (unsigned char)('0' + k % 10);
-	} else {
-		g->len = 3;
-		d[0] = (unsigned char)('0' + k / 100);
-		d[1] = (unsigned char)('0' + k / 10 % 10);
-		d[2] = (unsigned char)('0' + k % 10);
-	}
-	g->seen = d[0] | (uint64_t)d[1] << 8 | (uint64_t)d[2] << 16;
-	g->seen = (g->seen & ~(~0ull << 8 * g->len)) | (uint64_t)blank << 8 * g->len;
-	g->mask = ~(~0ull << 8 * (g->len + 1));
+	g->len = len;
+	memcpy(g->text, p, sizeof g->text);
+	g->mask = ~(~0ull << 8 * (len + 1));
+	g->seen = load8(p) & g->mask;
 }
 
-// Whether the number at p reads as the guessed count, and as it was seen:
-// the same digits and the same blank after them, in one compare.
+// Whether the number at p is the guessed count written as it was seen,
+// with the same blank after it: one compare.
 static inline bool isguess(const unsigned char *p, const guess *g)
 {
 	return (load8(p) & g->mask) == g->seen;
 }
 
-// The numbers of the window that read as the guessed count, all at once.
+// The numbers of the window written as the guessed count, all at once.
 static inline uint64_t samenumbers(const unsigned char *p, const window *w,
                                    const guess *g)
 {
 	uint64_t same = w->starts & (w->space >> g->len);
 	for (unsigned i = 0; i < g->len; i++)
-		same &= equalto(p, g->digit[i]) >> i;
+		same &= equalto(p, g->text[i]) >> i;
 	return same;
 }
 
@@ -162,16 +152,17 @@ static inline int dropnumbers(uint64_t *rest, int n)
 	return n;
 }
 
-// A literal count read by its digits: its value and the blank after it.
+// A literal count read by its digits: its value, and where it starts
+// (with its "+", if any) and ends in the window.
 struct countread {
 	int k;
-	unsigned char blank;
+	unsigned at, end;
 };
 
 // The literal count that starts at bit c, if the window reads it: its
 // digits, perhaps after a "+" (window_open() has checked the digits),
 // kept in read. Where the guess was not tried on the whole window, a
-// number that reads as the guessed count did is that one, unread.
+// number written as the guessed count was is that one, unread.
 static inline bool countat(const unsigned char *p, const window *w, unsigned c,
                            const guess *g, int *n, countread *read)
 {
@@ -179,7 +170,7 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 		*n = g->k;
 		return true;
 	}
-	unsigned end = window_blank_after(w, c);
+	unsigned end = window_blank_after(w, c), at = c;
 	if (p[c] == '-')
 		return false;
 	c += p[c] == '+';
@@ -187,7 +178,7 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 	for (; c < end; c++)
 		v = v * 10 + (p[c] - '0');
 	*n = v;
-	*read = {v, p[end]};
+	*read = {v, at, end};
 	return true;
 }
 
@@ -199,7 +190,7 @@ static inline counts walkcounts(const unsigned char *p, window *w, int64_t max, 
 {
 	uint64_t rest = w->starts;
 	int k;
-	countread read = {-1, 0};
+	countread read = {-1, 0, 0};
 	counts found = {0, 0, dropnumbers(&rest, left)};
 
 	while (rest) {
@@ -214,7 +205,7 @@ static inline counts walkcounts(const unsigned char *p, window *w, int64_t max, 
 		found.left = dropnumbers(&rest, k + 1);
 	}
 	if (read.k >= 0)
-		setguess(g, read.k, read.blank);
+		setguess(g, read.k, p + read.at, read.end - read.at);
 	return found;
 }
 

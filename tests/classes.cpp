@@ -21,7 +21,7 @@ typedef uint64_t equaltofn(const unsigned char *p, unsigned char b);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
                               uint64_t nl, uint64_t zr);
 typedef uint64_t bitsfn(int which, uint64_t x, uint64_t y);
-typedef int countsfn(const unsigned char *p, int k, unsigned char blank, int64_t max, int &left,
+typedef int countsfn(const unsigned char *p, int k, const char *seen, int64_t max, int &left,
                      uint64_t *at, int *n, unsigned *end);
 
 static bool blank(unsigned char c)
@@ -109,7 +109,7 @@ static uint64_t nobits(int which, uint64_t x, uint64_t y)
 }
 
 // The plain code has no windows.
-static int nocounts(const unsigned char *, int, unsigned char, int64_t, int &, uint64_t *, int *,
+static int nocounts(const unsigned char *, int, const char *, int64_t, int &, uint64_t *, int *,
                     unsigned *)
 {
 	return -1;
@@ -190,18 +190,37 @@ static uint64_t fewruns()
 	return m;
 }
 
-// keep is random bits, or a few runs of them (the bytes of p then all
-// blanks, digits and signs, so that the runs stay whole).
+// Bytes dropped one at a time, as the second of two blanks is, with runs
+// of up to 12, 24 or 48 kept bytes between them, and none after a random
+// last one.
+static uint64_t singledrops()
+{
+	unsigned longest = 12u << random64() % 3;
+	uint64_t m = 0;
+	for (unsigned at = random64() % 4; at < WINDOW; at += 2 + random64() % longest)
+		m |= 1ull << at;
+	return ~m & (~0ull >> random64() % WINDOW);
+}
+
+// keep is random bits, a few runs of them or bytes dropped one at a time
+// (the bytes of p then all blanks, digits and signs, so that the runs stay
+// whole).
 static void checkemit(int simd, const unsigned char *p, bool runs)
 {
 	// The window code keeps only blanks, digits and signs, and makes line
 	// ends of blanks alone.
 	classes c = plainclassify(p);
 	uint64_t numbers = c.space | c.digit | c.minus | c.plus;
-	uint64_t keep = (runs ? fewruns() : random64()) & numbers, nl = random64() & c.space;
+	uint64_t keep = (runs ? random64() & 1 ? fewruns() : singledrops() : random64()) & numbers;
+	uint64_t nl = random64() & c.space;
 	uint64_t zr = random64() & random64();
 	if (random64() & 1)
 		zr = 0;
+	// Now and then each 0 followed by a line end, as clausewrap's are.
+	if (random64() % 4 == 0) {
+		zr = random64() & (c.space >> 1);
+		nl = zr << 1;
+	}
 	unsigned char got[2 * WINDOW], want[2 * WINDOW];
 	size_t n = emitby[simd](got, p, keep, nl, zr) - got;
 	size_t m = plainemit(want, p, keep, nl, zr) - want;
@@ -286,8 +305,8 @@ static void plaincounts(const unsigned char *p, int64_t max, int &left, uint64_t
 static const int lengths[] = {0, 1, 2, 3, 3, 3, 4, 7, 12, 99, 150, 999};
 
 // The guess is mostly right, sometimes another length or none (1000 has
-// too many digits to guess), seen before any blank; now and then max cuts
-// the window short. The block has room for the word that the guess reads
+// too many digits to guess), seen with a "+" or without and before any
+// blank; now and then max cuts the window short. The block has room for the word that the guess reads
 // at its last number.
 static void checkcounts(int simd)
 {
@@ -295,13 +314,15 @@ static void checkcounts(int simd)
 	unsigned char block[WINDOW + 8] = {0};
 	int k = lengths[random64() % kinds];
 	int guessed = random64() % 4 ? k : random64() % 2 ? 1000 : lengths[random64() % kinds];
-	unsigned char blank = random64() % 2 ? ' ' : blanks[random64() % 6];
+	char seen[8];
+	snprintf(seen, sizeof seen, random64() % 4 ? "%d%c" : "+%d%c", guessed,
+	         random64() % 2 ? ' ' : blanks[random64() % 6]);
 	int64_t max = random64() % 4 ? INT64_MAX : (int64_t)(random64() % 4);
 	int left = (int)(random64() % (k + 1)), wantleft = left, gotleft = left, n, m;
 	uint64_t got, want;
 	unsigned gotend, wantend;
 	makeclauses(block, k, left);
-	if (countsby[simd](block, guessed, blank, max, gotleft, &got, &n, &gotend) < 0)
+	if (countsby[simd](block, guessed, seen, max, gotleft, &got, &n, &gotend) < 0)
 		return;
 	plaincounts(block, max, wantleft, &want, &m, &wantend);
 	if (got != want || n != m || gotleft != wantleft || gotend != wantend)

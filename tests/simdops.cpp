@@ -2,6 +2,8 @@
 // clausewrap finds the literal counts, out of line, for the classes and
 // worked-window tests; compiled once for each implementation, as
 // windows.cpp is.
+#include <string.h>
+
 #include CLAUSE_SIMD_HEADER
 #include "window.h"
 #include "../clausewrap/counts.h"
@@ -55,17 +57,21 @@ uint64_t bitsblock(int which, uint64_t x, uint64_t y)
 }
 
 // findcounts() on the window of the 64 bytes at p, with at most max
-// counts, after left literals, guessing counts of k seen before blank: -1
-// if the window does not take all 64 bytes, else 0, with the counts found,
-// the literals left after them and where the window ends.
-int countsblock(const unsigned char *p, int k, unsigned char blank, int64_t max, int &left,
+// counts, after left literals, guessing counts of k seen as seen (its
+// text and a blank): -1 if the window does not take all 64 bytes, else 0,
+// with the counts found, the literals left after them and where the
+// window ends.
+int countsblock(const unsigned char *p, int k, const char *seen, int64_t max, int &left,
                 uint64_t *at, int *n, unsigned *end)
 {
 	window w;
 	guess g = noguess;
+	unsigned char text[8] = {0};
+	size_t len = strlen(seen) - 1;
 	if (!window_open(classify(p), &w) || w.end != WINDOW)
 		return -1;
-	setguess(&g, k, blank);
+	memcpy(text, seen, len + 1);
+	setguess(&g, k, text, (unsigned)len);
 	counts c = findcounts(p, &w, max, left, &g);
 	left = c.left;
 	*at = c.at;

@@ -1,6 +1,6 @@
 // The compress of the implementations without a byte shuffle (sse2.h,
 // swar.h): the bytes of a window, made what they are to be written, copied
-// a run of kept bytes at a time.
+// a run of kept bytes at a time, or moved back over each byte dropped.
 #ifndef CLAUSE_SIMD_RUNS_H
 #define CLAUSE_SIMD_RUNS_H
 
@@ -44,24 +44,29 @@ static inline unsigned char *runs_bycopies(unsigned char *out, const unsigned ch
 	return out;
 }
 
-// The same where every byte dropped before the last one kept is dropped
-// alone, as the second of two blanks is, or a "+": all 64 bytes are
-// copied, then for each byte dropped the bytes after it, one place further
-// back each time, over what the copy before wrote from there on.
+// The same, by the bytes dropped before the last one kept (drop, end the
+// byte after that one), where no run of kept bytes after the first one
+// dropped is longer than size: all 64 bytes are copied, then for each byte
+// dropped the size after it, one place further back each time, over what
+// the copy before wrote from there on. A step a byte dropped: fewer than a
+// step a run where bytes are dropped alone, as the second of two blanks
+// is, or a "+".
+template <unsigned size>
 static inline unsigned char *runs_bydrops(unsigned char *out, const unsigned char *t,
                                           uint64_t drop, unsigned end)
 {
 	memcpy(out, t, 64);
 	for (; drop; drop &= drop - 1) {
 		uint64_t at = (uint64_t)__builtin_ctzll(drop);
-		memcpy(out + at, t + at + 1, 64);
+		memcpy(out + at, t + at + 1, size);
 		out--;
 	}
 	return out + end;
 }
 
 // Writes the bytes of t that keep has to out, in order; t has 64 bytes of
-// room after its 64.
+// room after its 64. Where bytes are dropped alone, by the bytes dropped,
+// each copy as long as the longest run of kept bytes needs: 16, 32 or 64.
 static inline unsigned char *runs_copy(unsigned char *out, const unsigned char *t,
                                        uint64_t keep)
 {
@@ -71,7 +76,18 @@ static inline unsigned char *runs_copy(unsigned char *out, const unsigned char *
 	uint64_t drop = ~keep & (~0ull >> top);
 	if (drop & (drop >> 1))
 		return runs_bycopies(out, t, keep);
-	return runs_bydrops(out, t, drop, 64 - top);
+	if (!drop)
+		return runs_bydrops<64>(out, t, drop, 64 - top);
+	// The first byte of each 16 kept bytes in a row, and of each 17, 33.
+	uint64_t run16 = keep & (keep >> 1);
+	run16 &= run16 >> 2;
+	run16 &= run16 >> 4;
+	run16 &= run16 >> 8;
+	if (!(run16 & (keep >> 16)))
+		return runs_bydrops<16>(out, t, drop, 64 - top);
+	if (!(run16 & (run16 >> 16) & (keep >> 32)))
+		return runs_bydrops<32>(out, t, drop, 64 - top);
+	return runs_bydrops<64>(out, t, drop, 64 - top);
 }
 
 #endif

@@ -1,6 +1,5 @@
 // SSE2, which every x86-64 has: four pieces of 16 bytes. It has no byte
-// shuffle, so the compress copies each run of bytes to keep, 32 bytes in
-// one step and a second for a longer run.
+// shuffle, so the compress copies runs of bytes (runs.h).
 #ifndef CLAUSE_SIMD_SSE2_H
 #define CLAUSE_SIMD_SSE2_H
 

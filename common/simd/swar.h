@@ -2,8 +2,7 @@
 // registers, the first byte of each the lowest on either byte order. A
 // byte's class is the high bit of its byte after adds that cannot carry
 // out of a byte, and the eight high bits of a word are gathered with one
-// multiply. The compress copies each run of bytes to keep in 32-byte steps,
-// four words at a time, which measured faster than one or two.
+// multiply. The compress copies runs of bytes (runs.h).
 #ifndef CLAUSE_SIMD_SWAR_H
 #define CLAUSE_SIMD_SWAR_H
 
