@@ -26,11 +26,6 @@
 //    and fast_deposit, whether it is cheap enough to try on every window
 //    (not where PDEP is microcoded: bits/bmi2-nopdep.h).
 //
-// An implementation whose equalto() is too slow to find clausewrap's
-// counts by, on every window, says so with its own cheap_equalto(int),
-// false; this one, the worse match for cheap_equalto(0), stands for the
-// rest.
-//
 // Everything has internal linkage: the same names are compiled once for
 // each implementation, with its own options.
 #ifndef CLAUSE_SIMD_H
@@ -39,11 +34,6 @@
 #include <stdint.h>
 
 enum { WINDOW = 64 };
-
-static constexpr bool cheap_equalto(...)
-{
-	return true;
-}
 
 // What classify() makes of 64 bytes. Bytes 128-255 fall in no class.
 struct classes {

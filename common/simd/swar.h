@@ -81,13 +81,6 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	return ~m;
 }
 
-// Eight words for each byte compared: clausewrap goes from count to count
-// instead, which measured faster.
-static constexpr bool cheap_equalto(int)
-{
-	return false;
-}
-
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
