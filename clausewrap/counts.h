@@ -80,10 +80,10 @@ struct periods {
 
 // guesscounts(): the guess that every clause in the window has the guessed
 // length k, its first count after left literals. The counts where every
-// number at a count's place reads as the guessed count; none (n == 0)
-// where one does not. The window holds a count: left is below its
-// numbers. Two ways that give the same, for the processors that have a
-// fast bit deposit or popcount; the others go from count to count at once.
+// number at a count's place is written as the guessed count; none (n == 0)
+// where one is not. The window holds a count: left is below its numbers.
+// Two ways that give the same, for the processors that have a fast bit
+// deposit or popcount; the others go straight from count to count.
 //
 // With a fast bit deposit: one deposit of a bit for every (k + 1)-th number.
 static inline counts depositcounts(const unsigned char *p, const window *w, int left,
@@ -97,7 +97,7 @@ static inline counts depositcounts(const unsigned char *p, const window *w, int 
 	return {all, popcount64(all), g->k - popcount64(after)};
 }
 
-// With a fast popcount, by the numbers that read as the count, which are
+// With a fast popcount, by the numbers written as the count, which are
 // few: each is a count where the numbers before it are left, left + k + 1,
 // left + 2 (k + 1) ... One before the next count's place is a literal that
 // looks like it; where none is at that place, the count there is another,
