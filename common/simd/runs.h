@@ -76,9 +76,11 @@ static inline unsigned char *runs_copy(unsigned char *out, const unsigned char *
 	uint64_t drop = ~keep & (~0ull >> top);
 	if (drop & (drop >> 1))
 		return runs_bycopies(out, t, keep);
+	// Nothing dropped: one copy.
 	if (!drop)
 		return runs_bydrops<64>(out, t, drop, 64 - top);
-	// The first byte of each 16 kept bytes in a row, and of each 17, 33.
+	// The first byte of each 16 kept bytes in a row; with the byte 16
+	// after it kept, of each 17; with the 16 from there, of each 33.
 	uint64_t run16 = keep & (keep >> 1);
 	run16 &= run16 >> 2;
 	run16 &= run16 >> 4;

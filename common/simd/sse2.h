@@ -16,11 +16,12 @@ static inline uint64_t bits16(__m128i m, int i)
 	return (uint64_t)(unsigned)_mm_movemask_epi8(m) << (16 * i);
 }
 
-// The bytes from lo to lo + n - 1: moved to start at -128, they are the
-// ones below -128 + n, in one signed compare (SSE2 has no unsigned one).
+// The bytes from lo to lo + n - 1: moved to start at -128 (0x80), they
+// are the ones below -128 + n, in one signed compare (SSE2 has no
+// unsigned one).
 static inline __m128i range16(__m128i v, char lo, int n)
 {
-	__m128i t = _mm_add_epi8(v, _mm_set1_epi8((char)(-128 - lo)));
+	__m128i t = _mm_add_epi8(v, _mm_set1_epi8((char)(0x80 - lo)));
 	return _mm_cmplt_epi8(t, _mm_set1_epi8((char)(-128 + n)));
 }
 

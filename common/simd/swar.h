@@ -11,8 +11,8 @@
 #include "../bits/bmi2-plain.h"
 #include "../bits/popcnt-plain.h"
 #include "../simd.h"
-#include "runs.h"
 #include "../words.h"
+#include "runs.h"
 
 enum : uint64_t {
 	SWAR_ONES = 0x0101010101010101u,
