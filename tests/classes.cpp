@@ -1,13 +1,14 @@
 // classes: checks classify(), equalto() and emit() of every SIMD
 // implementation that the processor runs against their plain definitions:
 // every byte value at every position of a block, and random blocks of the
-// bytes that matter with random masks and masks of a few long runs; and so
-// its bit helpers, on random words of few and of many bits, and where
-// clausewrap finds the literal counts, on random windows of clauses that
-// mostly have the guessed length. With CLAUSE_SIMD in the
-// environment, only that one, which must then be checked. Status 77 (a
-// skip to CTest) where nothing is there to check: a build of the plain
-// code alone, or a processor that runs none of those the build holds.
+// bytes that matter with random masks, masks of a few long runs and of
+// bytes dropped one at a time; and so its bit helpers, on random words of
+// few and of many bits, and where clausewrap finds the literal counts, on
+// random windows of clauses that mostly have the guessed length. With
+// CLAUSE_SIMD in the environment, only that one, which must then be
+// checked. Status 77 (a skip to CTest) where nothing is there to check: a
+// build of the plain code alone, or a processor that runs none of those
+// the build holds.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -228,11 +229,11 @@ static void checkemit(int simd, const unsigned char *p, bool runs)
 		fail(simd, "emit", p);
 }
 
+static const char blanks[] = " \t\n\v\f\r";
+
 // A window of clauses of k literals, its first count after left literals,
 // the numbers parted by one or two blanks and blanks after the last. Some
 // literals read as the count, and some counts are another number.
-static const char blanks[] = " \t\n\v\f\r";
-
 static void makeclauses(unsigned char *p, int k, int left)
 {
 	char count[16], number[16];
@@ -306,8 +307,8 @@ static const int lengths[] = {0, 1, 2, 3, 3, 3, 4, 7, 12, 99, 150, 999};
 
 // The guess is mostly right, sometimes another length or none (1000 has
 // too many digits to guess), seen with a "+" or without and before any
-// blank; now and then max cuts the window short. The block has room for the word that the guess reads
-// at its last number.
+// blank; now and then max cuts the window short. The block has room for
+// the word that the guess reads at its last number.
 static void checkcounts(int simd)
 {
 	const int kinds = sizeof lengths / sizeof *lengths;
