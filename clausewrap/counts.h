@@ -79,15 +79,16 @@ struct periods {
 };
 
 // guesscounts(): the guess that every clause in the window has the guessed
-// length k, its first count after left literals. The counts where every
-// number at a count's place is written as the guessed count; none (n == 0)
-// where one is not. The window holds a count: left is below its numbers.
-// Two ways that give the same, for the processors that have a fast bit
-// deposit or popcount; the others go straight from count to count.
+// length k, its first count after left literals, of the window's numbers
+// numbers. The counts where every number at a count's place is written as
+// the guessed count; none (n == 0) where one is not. The window holds a
+// count: left is below numbers. Two ways that give the same, for the
+// processors that have a fast bit deposit or popcount; the others go
+// straight from count to count.
 //
 // With a fast bit deposit: one deposit of a bit for every (k + 1)-th number.
-static inline counts depositcounts(const unsigned char *p, const window *w, int left,
-                                   const guess *g)
+static inline counts depositcounts(const unsigned char *p, const window *w, int,
+                                   int left, const guess *g)
 {
 	static constexpr periods period;
 	uint64_t all = deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, w->starts);
@@ -102,11 +103,11 @@ static inline counts depositcounts(const unsigned char *p, const window *w, int 
 // left + 2 (k + 1) ... One before the next count's place is a literal that
 // looks like it; where none is at that place, the count there is another,
 // and the next count's place is not past the window's numbers.
-static inline counts rankcounts(const unsigned char *p, const window *w, int left,
-                                const guess *g)
+static inline counts rankcounts(const unsigned char *p, const window *w, int numbers,
+                                int left, const guess *g)
 {
 	uint64_t all = 0;
-	int next = left, found = 0, numbers = popcount64(w->starts);
+	int next = left, found = 0;
 
 	for (uint64_t same = samenumbers(p, w, g); same; same &= same - 1) {
 		// The numbers up to this one and itself.
@@ -125,10 +126,11 @@ static inline counts rankcounts(const unsigned char *p, const window *w, int lef
 // Whether the guess is tried on the whole window at once.
 static constexpr bool wholeguess = fast_deposit || fast_popcount;
 
-static inline counts guesscounts(const unsigned char *p, const window *w, int left,
-                                 const guess *g)
+static inline counts guesscounts(const unsigned char *p, const window *w, int numbers,
+                                 int left, const guess *g)
 {
-	return fast_deposit ? depositcounts(p, w, left, g) : rankcounts(p, w, left, g);
+	return fast_deposit ? depositcounts(p, w, numbers, left, g)
+	                    : rankcounts(p, w, numbers, left, g);
 }
 
 // Drops the n lowest numbers of rest, or all it has if fewer: how many of
@@ -225,7 +227,7 @@ static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
 		if (left >= numbers)
 			return {0, 0, left - numbers};
 		if (g->k >= 0) {
-			counts all = guesscounts(p, w, left, g);
+			counts all = guesscounts(p, w, numbers, left, g);
 			if (all.n > 0 && all.n <= max)
 				return all;
 		}

@@ -9,7 +9,7 @@
 #include "../bits/popcnt.h"
 #include "../simd.h"
 
-// A byte repeated, built once where the loop starts (see avx2.h).
+// A byte repeated, built once where the loop starts (see avx2-ops.h).
 static inline __m512i splat(char c)
 {
 	__m512i v = _mm512_set1_epi8(c);
