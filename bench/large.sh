@@ -17,8 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-all}
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+tests/release.sh
 b=build/release
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -20,8 +20,7 @@ slurm=''
 n=${1:-20000}
 cores=$(nproc)
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+tests/release.sh
 [ -z "$slurm" ] || [ -n "${SLURMCLUSTER_DIR:-}" ] || exec tests/slurmcluster.sh bench/many.sh --slurm "$@"
 b=$PWD/build/release
 dir=$b/many

@@ -23,8 +23,7 @@ reps=${1:-7}
 vars=1000000
 clauses=${CLAUSES:-4200000}
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+tests/release.sh
 b=build/release
 bin=$b/bench
 data=$b/bench-data

@@ -10,8 +10,7 @@ cd "$(dirname "$0")/.."
 names=("$@")
 if [ ${#names[@]} = 0 ]; then
 	if [ ! -x build/release/tests/simd ]; then
-		cmake --preset release >/dev/null
-		cmake --build --preset release --target simd >/dev/null
+		tests/release.sh simd
 	fi
 	mapfile -t names < <(build/release/tests/simd | sed -n 's/ runs=.*//p')
 fi

@@ -23,8 +23,7 @@ b=build/win64
 log=$(mktemp)
 trap 'sh tests/wine.sh stop "$PWD/$b/wine"; rm -f "$log"' EXIT
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" >/dev/null
+tests/release.sh
 cmake -S . -B "$b" --toolchain cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
 	-DCLAUSE_LINUX_BUILD=build/release >/dev/null
 cmake --build "$b" -j"$(nproc)" >/dev/null

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Configures the release tree where it has not been, and builds it (or the
+# TARGETs), one caller at a time: CI runs several scripts beside one
+# another that all use build/release, and two builds of one tree at once
+# can write the same file together.
+#
+#   tests/release.sh [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mkdir -p build
+exec 9>build/release.lock
+flock 9
+[ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
+targets=()
+for t in "$@"; do
+	targets+=(--target "$t")
+done
+cmake --build --preset release -j"$(nproc)" "${targets[@]}" >/dev/null
