@@ -27,12 +27,6 @@ foreach(tool clauseflat clausewrap tests/trickle tests/skip tests/nonblock tests
 	endif()
 endforeach()
 
-add_executable(simd simd.cpp)
-target_link_libraries(simd PRIVATE clauseio)
-clause_simd_objects(simdops simdops.cpp)
-add_executable(classes classes.cpp)
-target_link_libraries(classes PRIVATE ${simdops_objects} clauseio)
-
 # run/wine starts a Windows program in the build's prefix; run/NAME starts
 # the Windows program NAME.
 set(prefix ${CMAKE_BINARY_DIR}/wine)
