@@ -1,7 +1,7 @@
 // gencnf: writes a seeded random 3-SAT problem, the same for the same
 // arguments on every machine.
 //
-//   gencnf dimacs|counted|lines VARS CLAUSES SEED [LAYOUT [K]]
+//   gencnf dimacs|counted|lines VARS CLAUSES SEED [LAYOUT [K|LO-HI]]
 //
 // dimacs:  "p cnf VARS CLAUSES" and a line "a b c 0" per clause, exactly as
 //          clausewrap writes it;
@@ -15,7 +15,8 @@
 // at the start of every clause line), tiny (clauses of no literal and of
 // one literal by turns, the same 4096 over and over, K aside: billions of
 // clauses at the speed of the pipe). K is the number of literals in each
-// clause (default 3).
+// clause (default 3), or LO-HI for clauses of LO to HI literals, each
+// length drawn at random, as in problems of mixed lengths.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -85,13 +86,15 @@ static uint64_t next()	// splitmix64
 struct shape {
 	bool dimacs, counted, plus, tiny;
 	long long vars;
-	int k;
+	int k, khi;
 	const char *sep, *eol, *indent;
 };
 
 static void clause(const shape &f, long long i)
 {
 	int n = f.tiny ? (int)(i & 1) : f.k;
+	if (!f.tiny && f.khi > f.k)
+		n += (int)(next() % (uint64_t)(f.khi - f.k + 1));
 	put(f.indent, strlen(f.indent));
 	if (f.counted) {
 		putnum(n);
@@ -138,7 +141,7 @@ static void repeat(const shape &f, uint64_t seed, size_t start, long long more)
 int main(int argc, char **argv)
 {
 	if (argc < 5 || argc > 7) {
-		fprintf(stderr, "usage: gencnf dimacs|counted|lines VARS CLAUSES SEED [LAYOUT [K]]\n");
+		fprintf(stderr, "usage: gencnf dimacs|counted|lines VARS CLAUSES SEED [LAYOUT [K|LO-HI]]\n");
 		return 2;
 	}
 	const char *form = argv[1];
@@ -147,7 +150,10 @@ int main(int argc, char **argv)
 	state = seed;
 	bool dimacs = !strcmp(form, "dimacs"), counted = !strcmp(form, "counted");
 	const char *layout = argc > 5 ? argv[5] : "plain";
-	int k = argc > 6 ? atoi(argv[6]) : 3;
+	const char *ks = argc > 6 ? argv[6] : "3";
+	int k = atoi(ks), khi = k;
+	if (strchr(ks, '-'))
+		khi = atoi(strchr(ks, '-') + 1);
 	const char *sep = " ", *eol = "\n", *indent = "";
 	bool plus = false, tiny = false;
 	if (!strcmp(layout, "crlf"))
@@ -170,7 +176,7 @@ int main(int argc, char **argv)
 		indent = "";
 		plus = false;
 	}
-	if ((!dimacs && !counted && strcmp(form, "lines")) || vars < 1 || k < 1) {
+	if ((!dimacs && !counted && strcmp(form, "lines")) || vars < 1 || k < 1 || khi < k) {
 		fprintf(stderr, "gencnf: bad arguments\n");
 		return 2;
 	}
@@ -183,7 +189,7 @@ int main(int argc, char **argv)
 		putnum(clauses);
 		put("\n", 1);
 	}
-	shape f = {dimacs, counted, plus, tiny, vars, k, sep, eol, indent};
+	shape f = {dimacs, counted, plus, tiny, vars, k, khi, sep, eol, indent};
 	size_t start = used;
 	long long first = tiny && clauses > PERIOD ? (long long)PERIOD : clauses;
 	for (long long i = 0; i < first; i++)

@@ -99,7 +99,8 @@ check() {
 }
 
 # Layouts: name, generator layout, variables, literals per clause (for
-# clauseflat, for clausewrap). The first is the canonical one.
+# clauseflat, for clausewrap: K, or LO-HI for lengths drawn between them).
+# The first is the canonical one.
 layouts=(
 	"canonical|plain|$vars|3|3"
 	"CR LF line ends|crlf|$vars|3|3"
@@ -109,6 +110,7 @@ layouts=(
 	"+ before positives|plus|$vars|3|3"
 	"long clauses|plain|$vars|50|150"
 	"blanks first on lines|indent|$vars|3|3"
+	"mixed lengths 2 to 5|plain|$vars|2-5|2-5"
 )
 
 # The implementations the programs hold that this processor runs, and
@@ -145,7 +147,8 @@ by_layout() {
 		IFS='|' read -r name layout v kf kw <<<"$l"
 		k=$kf
 		[ "$p" = wrap ] && k=$kw
-		n=$((clauses * 3 / k))
+		# As many literals as the canonical problem has, near enough.
+		n=$((clauses * 3 * 2 / (${k%-*} + ${k#*-})))
 		gen_problem "$p" "$v" "$n" "$layout" "$k"
 		for s in "${simds[@]}"; do check "$p" "$s|$prog||CLAUSE_SIMD=$s"; done
 		read -r -a times < <(bestof "$data/$p.in" "${peers[@]}")
