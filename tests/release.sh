@@ -11,8 +11,5 @@ mkdir -p build
 exec 9>build/release.lock
 flock 9
 [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
-targets=()
-for t in "$@"; do
-	targets+=(--target "$t")
-done
-cmake --build --preset release -j"$(nproc)" "${targets[@]}" >/dev/null
+[ $# = 0 ] || set -- --target "$@"
+cmake --build --preset release -j"$(nproc)" "$@" >/dev/null
