@@ -231,7 +231,6 @@ static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
 			if (all.n > 0 && all.n <= max)
 				return all;
 		}
-		return walkcounts(p, w, max, left, g);
 	}
 	return walkcounts(p, w, max, left, g);
 }
