@@ -92,5 +92,6 @@ int main(int argc, char **argv)
 	if (argc < 2 || strcmp(argv[1], "-n") != 0)
 		putstr("%\n0\n");
 	outflush();
+	outclose();
 	return 0;
 }

@@ -70,5 +70,6 @@ int main()
 	}
 	outpos = s.out;
 	outflush();
+	outclose();
 	return 0;
 }

@@ -32,5 +32,7 @@ extern unsigned char *outpos;
 // it; false at the end of input.
 bool refill();
 void outflush();
+// Closes standard output, at the end of a run.
+void outclose();
 
 #endif

@@ -122,6 +122,16 @@ void outflush()
 	outpos = outbuf;
 }
 
+// Some file systems (NFS, a quota) report a failed write only when the
+// file is closed, so the end of the output is its close. Standard output
+// that was never open has had nothing written to it, or a write would
+// have failed already.
+void outclose()
+{
+	if (close(1) != 0 && errno != EBADF)
+		die("Write error\n");
+}
+
 // Everything converted so far is delivered before the message.
 void badinput()
 {

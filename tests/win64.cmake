@@ -90,7 +90,7 @@ foreach(p flat wrap)
 endforeach()
 
 win_test(faults "${every}" faults.sh ${run_clauseflat} ${run_clausewrap} ${linux}/tests/trickle
-	${linux}/tests/nonblock)
+	${linux}/tests/nonblock ${linux}/tests/closefail)
 foreach(simd ${every})
 	set_property(TEST faults@${simd} PROPERTY ENVIRONMENT WINDOWS=1)
 endforeach()

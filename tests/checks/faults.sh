@@ -3,13 +3,13 @@
 # input that cannot be read, readers that go away, and failures late in a
 # large conversion.
 #
-#   faults.sh CLAUSEFLAT CLAUSEWRAP TRICKLE NONBLOCK
+#   faults.sh CLAUSEFLAT CLAUSEWRAP TRICKLE NONBLOCK CLOSEFAIL
 #
 # With WINDOWS set, the programs are Windows ones: the cases of
 # non-blocking descriptors are skipped, and a reader that goes away is a
 # write error.
 set -u
-flat=$1 wrap=$2 trickle=$3 nonblock=$4
+flat=$1 wrap=$2 trickle=$3 nonblock=$4 closefail=$5
 nowindows="Windows has no O_NONBLOCK for standard streams"
 # shellcheck source-path=SCRIPTDIR source=../lib/lib.sh
 . "$(dirname "$0")/../lib/lib.sh"
@@ -40,6 +40,27 @@ for p in flat wrap; do
 
 	"$prog" <"$tmp/$p.in" >&- 2>"$tmp/stderr"
 	expect "$p: standard output closed" 'Write error\n' 255 $?
+
+	# With nothing to write, output that was never open is no error.
+	if [ "$p" = flat ]; then
+		printf 'p cnf 0 0\n' | "$prog" -n >&- 2>"$tmp/stderr"
+		expect "$p: standard output closed, nothing written" '' 0 "${PIPESTATUS[1]}"
+	fi
+
+	# The close of the output is its last write: a failure there is a
+	# write error, after every byte was handed over.
+	if [ -n "${WINDOWS:-}" ]; then
+		skipcheck "$p: output whose close fails" "the failing close is made by a Linux seccomp filter"
+	else
+		"$closefail" "$prog" <"$tmp/$p.in" >"$tmp/stdout" 2>"$tmp/stderr"
+		status=$?
+		if [ "$status" = 77 ]; then
+			skipcheck "$p: output whose close fails" "$(cat "$tmp/stderr")"
+		else
+			"$prog" <"$tmp/$p.in" >"$tmp/want"
+			expect "$p: output whose close fails" 'Write error\n' 255 "$status" "$tmp/stdout" "$tmp/want"
+		fi
+	fi
 
 	"$prog" <&- >"$tmp/stdout" 2>"$tmp/stderr"
 	expect "$p: standard input closed" 'Bad input\n' 255 $? "$tmp/stdout" "$tmp/empty"
