@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 case "${1:-}" in
 example) tools="cmake:cmake make:make g++:g++" ;;
 test) tools="cmake:cmake make:make g++:g++ picosat:picosat mandoc:mandoc dpkg-deb:dpkg
-	dpkg-shlibdeps:dpkg-dev file:file readelf:binutils awk:mawk timeout:coreutils lintian:lintian
+	dpkg-shlibdeps:dpkg-dev file:file readelf:binutils mawk:mawk gawk:gawk pgrep:procps timeout:coreutils lintian:lintian
 	slurmctld:slurm-wlm slurmd:slurm-wlm munged:munge parallel:parallel xz:xz-utils
 	bzip2:bzip2 zstd:zstd unshare:util-linux mount:mount" ;;
 *)

@@ -1,67 +1,206 @@
 #!/usr/bin/env bash
-# Says how the tasks of slice.sh in DIR went, from DIR/list and the tasks'
-# logs and records, for the summary of each recipe: the line of each file
-# that failed, as convert.sh printed it (failed; the filter's status; the
-# decompressor's; the message; the file), a line for each file of a task
-# that never ran or did not get to its end ("not run", the task, the cause,
-# the file), then the counts after LABEL. The files of those lines go into
-# the file TODO, one a line. The tasks WAITING, still queued or running,
-# are only counted.
+# Says how the tasks of slice.sh went, for the summary of each recipe,
+# from the rounds' folders DIR (each with its list, its slices, and its
+# tasks' logs and records): a line for each file that failed or was not
+# converted, then the counts. Every task and every file is counted from
+# the lists, so a task that left no trace is named too. A file in more
+# than one round counts once, by its state in the last.
 #
-#   tally.sh [-p PREFIX] DIR LABEL TODO [WAITING...]
+#   tally.sh [-r] [-w WAITING] LABEL TODO DIR...
 #
-# DIR/slices holds the number of files, the files a task and the number of
-# tasks; PREFIX goes before each task's number in a line (a Slurm job's
-# "JOBID_"). Every task and every file is counted from the list, so a task
-# that left no trace is named too. The status is 0 when every file was
-# converted or skipped, else 1.
+# A file's line is the one its task logged, for a file that failed (failed;
+# the filter's status; the decompressor's; the message; the file), or
+# "not run", the task, "-", why, and the file, for a file that its task
+# did not convert: "did not finish" (it was started), "never ran" (the task
+# never got to it) or "finished without a line for it", with the cause
+# where one is known: a time limit, a cancel, a lost node (from Slurm's
+# words in DIR/slurm-ID.out), a signal, a log that could not be written, a
+# full folder, a tool that the check before the job found missing. With -r,
+# the round's number (the name of its folder) goes before each line.
+#
+# WAITING lists the tasks still queued or running, "JOB TASK" a line
+# (DIR/job holds a Slurm round's job); their files are only counted. The
+# files of the lines go into the file TODO, each ended by a NUL. The status
+# is 0 when every file was converted or skipped, else 1.
 set -euo pipefail
-prefix=''
-[ "${1:-}" != -p ] || { prefix=$2; shift 2; }
-[ $# -ge 3 ] || { echo "usage: tally.sh [-p PREFIX] DIR LABEL TODO [WAITING...]" >&2; exit 2; }
-dir=$1 label=$2 todo=$3
-shift 3
-read -r files size tasks <"$dir/slices"
-: >"$todo"
-awk -v dir="$dir" -v label="$label" -v todo="$todo" -v prefix="$prefix" -v files="$files" \
-	-v size="$size" -v tasks="$tasks" -v waiting="$*" '
-	# The file that a log line is about: what follows its fourth tab.
-	function file(line, i) {
-		for (i = 0; i < 4; i++) line = substr(line, index(line, "\t") + 1)
-		return line
+export LC_ALL=C
+rounds=0 waiting=/dev/null
+while [ $# -gt 0 ]; do
+	case $1 in
+	-r) rounds=1; shift ;;
+	-w) waiting=$2; shift 2 ;;
+	*) break ;;
+	esac
+done
+[ $# -ge 3 ] || { echo "usage: tally.sh [-r] [-w WAITING] LABEL TODO DIR..." >&2; exit 2; }
+label=$1 todo=$2
+shift 2
+scratch=$(mktemp -d)
+trap 'rm -rf -- "$scratch"' EXIT
+
+# Each round's list as awk reads it, one entry a line, escaped as the logs
+# write names (\\ and \n), and the room left in its folder, in KiB.
+k=0
+for d in "$@"; do
+	sed -z 's/\\/\\\\/g; s/\n/\\n/g' -- "$d/list" | tr '\0' '\n' >"$scratch/list.$k"
+	read -r avail size < <(stat -f -c '%a %S' -- "$d") || avail=0 size=1024
+	printf '%s\t%s\n' "$((avail * size / 1024))" "$d" >>"$scratch/dirs"
+	k=$((k + 1))
+done
+
+status=0
+awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$waiting" '
+	# field(line, n): the nth field of a line of tabs; the last takes the
+	# rest of the line, tabs and all.
+	function field(line, n, i) {
+		for (i = 1; i < n; i++) line = substr(line, index(line, "\t") + 1)
+		return n < lastfield ? substr(line, 1, index(line, "\t") - 1) : line
 	}
-	BEGIN { n = split(waiting, w, " "); for (i = 1; i <= n; i++) queued[w[i]] = 1 }
-	{ list[NR] = $0 }
-	END {
-		if (NR != files) { print "tally.sh: " dir "/list has " NR " files, not " files > "/dev/stderr"; exit 2 }
-		for (t = 0; t < tasks; t++) {
-			first = t * size + 1
-			last = first + size - 1 < NR ? first + size - 1 : NR
-			if (t in queued) { count["waiting"] += last - first + 1; continue }
-			logf = dir "/task-" t ".log"
-			k = 0
-			while ((getline line < logf) > 0) logged[first + k++] = line
-			close(logf)
-			record = dir "/task-" t ".done"
-			finished = (getline line < record) > 0
-			close(record)
-			why = finished ? "finished without a line for it" : k ? "did not finish" : "never ran"
-			for (i = first; i <= last; i++) {
-				if ((i in logged) && file(logged[i]) == list[i]) {
-					state = substr(logged[i], 1, index(logged[i], "\t") - 1)
-					count[state]++
-					if (state == "ok" || state == "skipped") continue
-					print logged[i]
-				} else {
-					count["not run"]++
-					printf "not run\ttask %s%d\t-\t%s\t%s\n", prefix, t, why, list[i]
-				}
-				print list[i] > todo
-			}
-			delete logged
+	function slurp(path, line, text) {
+		text = ""
+		while ((getline line < path) > 0) text = text line "\n"
+		close(path)
+		return text
+	}
+	# cause(t): what is known of why task t stopped, from its record, its
+	# Slurm output, the check before the job and the folder.
+	function cause(t, record, out) {
+		record = slurp(dir "/task-" t ".done")
+		out = slurp(dir "/slurm-" t ".out")
+		if (out ~ /DUE TO TIME LIMIT/) return "time limit"
+		if (out ~ /DUE TO NODE FAIL/) return "node failure"
+		if (out ~ /DUE TO PREEMPTION/) return "preempted"
+		if (out ~ /CANCELLED/) return "cancelled"
+		if (out ~ /cannot write its log/) return "log not written" (room < 1024 ? ", no space left" : "")
+		if (record ~ /stopped by SIG/) { sub(/.*stopped by /, "", record); sub(/\n$/, "", record); return "stopped by " record }
+		if (record != "") return ""
+		if (missing != "") return "the check before the job found " missing " missing"
+		if (anylog) return "killed, no record of its end: SIGKILL, out of memory or a lost node"
+		if (room < 1024) return "no space left: " room " KiB free"
+		return ""
+	}
+	# kind(line): the cause of a failed file, for the counts.
+	function kind(line, msg, dec) {
+		msg = field(line, 4)
+		dec = field(line, 3)
+		if (msg ~ /no space left/) return "no space left"
+		if (msg ~ /Write error/) return "write error"
+		if (msg ~ / not found$/) return "missing tool"
+		if (msg ~ /^cannot read/) return "cannot read"
+		if (msg ~ /Bad input/) return "bad input"
+		if (msg ~ / ended by SIG/) return "signal"
+		if (dec !~ /( -| 0)$/ && dec != "-") return "damaged compressed file"
+		return "other"
+	}
+	function note(entry, state, line, why) {
+		if (!(entry in final)) order[++nentries] = entry
+		final[entry] = state
+		shown[entry] = line
+		causeof[entry] = why
+		from[entry] = k
+	}
+	BEGIN {
+		lastfield = 5
+		while ((getline line < waiting) > 0) queued[line] = 1
+		for (ndirs = 0; (getline line < (scratch "/dirs")) > 0; ndirs++) {
+			rooms[ndirs] = substr(line, 1, index(line, "\t") - 1)
+			dirs[ndirs] = substr(line, index(line, "\t") + 1)
 		}
-		printf "%s: %d files in %d tasks of %d: %d ok, %d skipped, %d failed, %d not run", label, NR, tasks, size, count["ok"], count["skipped"], count["failed"], count["not run"]
+		for (k = 0; k < ndirs; k++) {
+			dir = dirs[k]; room = rooms[k]
+			name = dir; sub(/.*\//, "", name)
+			roundname[k] = name
+			if ((getline line < (dir "/slices")) <= 0) { print "tally.sh: " dir "/slices: none" > "/dev/stderr"; exit 2 }
+			split(line, sl, " "); files = sl[1]; size = sl[2]; tasks[k] = sl[3]; sizes[k] = size
+			close(dir "/slices")
+			job = ""
+			if ((getline job < (dir "/job")) > 0) { sub(/ .*/, "", job); prefix = job "_" } else prefix = ""
+			close(dir "/job")
+			missing = ""
+			check = slurp(dir "/check.out")
+			if (check ~ /(^|\n)stop\n/) {
+				while (match(check, /missing\t[^\t\n]*/)) {
+					missing = missing (missing ? ", " : "") substr(check, RSTART + 8, RLENGTH - 8)
+					check = substr(check, RSTART + RLENGTH)
+				}
+			}
+			n = 0
+			listf = scratch "/list." k
+			while ((getline line < listf) > 0) list[++n] = line
+			close(listf)
+			if (n != files) { print "tally.sh: " dir "/list has " n " files, not " files > "/dev/stderr"; exit 2 }
+			for (t = 0; t < tasks[k]; t++) {
+				first = t * size + 1
+				last = first + size - 1 < n ? first + size - 1 : n
+				if ((job " " t) in queued) {
+					for (i = first; i <= last; i++) note(list[i], "waiting", "", "")
+					continue
+				}
+				logf = dir "/task-" t ".log"
+				anylog = 0
+				while ((getline line < logf) > 0) {
+					i = substr(line, 1, index(line, "\t") - 1) + 0
+					line = substr(line, index(line, "\t") + 1)
+					if (i < first || i > last || field(line, 5) != list[i]) continue
+					anylog = 1
+					if (field(line, 1) == "started") begun[i] = 1
+					else logged[i] = line
+				}
+				close(logf)
+				why = cause(t)
+				record = slurp(dir "/task-" t ".done")
+				for (i = first; i <= last; i++) {
+					if (i in logged) {
+						state = field(logged[i], 1)
+						note(list[i], state, logged[i], state == "failed" ? kind(logged[i]) : "")
+						todo[list[i]] = k " " i
+						continue
+					}
+					what = (i in begun) ? "did not finish" : record ~ /status/ ? "finished without a line for it" : "never ran"
+					note(list[i], "not run", sprintf("not run\ttask %s%d\t-\t%s%s\t%s", prefix, t, what, why != "" ? " (" why ")" : "", list[i]), why != "" ? why : what)
+					todo[list[i]] = k " " i
+				}
+				delete logged
+				delete begun
+			}
+			delete list
+		}
+		for (e = 1; e <= nentries; e++) {
+			entry = order[e]
+			state = final[entry]
+			count[state]++
+			if (state == "ok" || state == "skipped" || state == "waiting") continue
+			bycause[causeof[entry]]++
+			print (rounds ? roundname[from[entry]] "\t" : "") shown[entry]
+			print todo[entry] > (scratch "/todo")
+		}
+		printf "%s: %d files in ", label, nentries
+		if (ndirs == 1) printf "%d tasks of %d", tasks[0], sizes[0]
+		else printf "%d rounds", ndirs
+		printf ": %d ok, %d skipped, %d failed, %d not run", count["ok"], count["skipped"], count["failed"], count["not run"]
 		if (count["waiting"]) printf ", %d waiting in tasks still queued or running", count["waiting"]
+		n = 0
+		for (c in bycause) names[++n] = c
+		# In a fixed order, whatever the awk.
+		for (i = 2; i <= n; i++)
+			for (j = i; j > 1 && names[j - 1] > names[j]; j--) { c = names[j]; names[j] = names[j - 1]; names[j - 1] = c }
+		for (i = 1; i <= n; i++) printf "%s %d %s", i == 1 ? "; by cause:" : ",", bycause[names[i]], names[i]
 		printf "\n"
-		exit (NR != count["ok"] + count["skipped"])
-	}' "$dir/list"
+		exit (nentries != count["ok"] + count["skipped"])
+	}' </dev/null || status=$?
+[ "$status" -le 1 ] || exit "$status"
+
+# The files of the lines, from the rounds' own lists.
+: >"$todo"
+if [ -s "$scratch/todo" ]; then
+	declare -A lists=()
+	while read -r k i; do
+		if [ -z "${lists[$k]:-}" ]; then
+			mapfile -d '' -t "entries$k" <"${*:k+1:1}/list"
+			lists[$k]=yes
+		fi
+		ref="entries${k}[$((i - 1))]"
+		printf '%s\0' "${!ref}"
+	done <"$scratch/todo" >"$todo"
+fi
+exit "$status"

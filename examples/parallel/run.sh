@@ -5,31 +5,36 @@
 # otherwise, each output into OUTDIR. A file that fails stops no other
 # (--halt never).
 #
-#   run.sh [-j JOBS] [-n FILES] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]
+#   run.sh [-0] [-j JOBS] [-n FILES] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]
 #   run.sh [-j JOBS] --resume-failed OUTDIR
 #
-# The list has one file a line, named from the folder this is run in.
-# OUTDIR/parallel/ keeps a copy of it, the command, parallel's --joblog (a
-# line for each job that ended, with its exit status), and for each job,
-# numbered from 0 there, its log task-ID.log (one convert.sh line for each
-# file) and task-ID.done once it has got to its end. The second form runs
-# again, with the same list and command, each job that failed and each that
-# never ran or did not end (--resume-failed); outputs already made are not
-# made again by either. summary.sh says how it went. The status is
-# parallel's: 0 when every job succeeded, else the number of jobs that
-# failed (101 for more than 100).
+# The list has one file a line, or with -0 each ended by a NUL (find
+# -print0); a name not from / is taken from the folder this is run in.
+# OUTDIR/parallel/ keeps the list, each name made absolute, the command,
+# parallel's --joblog (a line for each job that ended, with its exit
+# status), and for each job, numbered from 0 there, its log task-ID.log
+# and its record task-ID.done (../slice.sh). The second form runs again,
+# with the same list and command, each job that failed and each that never
+# ran or did not end (--resume-failed); outputs already made are not made
+# again by either. summary.sh says how it went.
+#
+# One run at a time converts into OUTDIR: each holds a lock on
+# OUTDIR/parallel.lock, and another run into the same folder refuses,
+# with status 1. Otherwise the status is parallel's: 0 when every job
+# succeeded, else the number of jobs that failed (101 for more than 100).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 examples=$(cd "$here/.." && pwd)
 convert=$examples/convert.sh
 usage() {
-	echo "usage: run.sh [-j JOBS] [-n FILES] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]" >&2
+	echo "usage: run.sh [-0] [-j JOBS] [-n FILES] [-e SUFFIX] LIST OUTDIR FILTER [ARG...]" >&2
 	echo "       run.sh [-j JOBS] --resume-failed OUTDIR" >&2
 	exit 2
 }
-procs=() size=1 suffix=()
+procs=() size=1 suffix=() nul=()
 while [ $# -gt 0 ]; do
 	case $1 in
+	-0) nul=(-0); shift ;;
 	-j) [ $# -ge 2 ] || usage; procs=(-j "$2"); shift 2 ;;
 	-n) { [ $# -ge 2 ] && [[ $2 =~ ^[1-9][0-9]*$ ]]; } || usage; size=$2; shift 2 ;;
 	-e) [ $# -ge 2 ] || usage; suffix=(-e "$2"); shift 2 ;;
@@ -39,10 +44,19 @@ while [ $# -gt 0 ]; do
 	esac
 done
 
+# lock OUTDIR: the lock of the runs into OUTDIR, held until every process
+# of this run has ended (they inherit it).
+lock() {
+	exec 9>>"$1/parallel.lock"
+	flock -n 9 || { echo "run.sh: another run.sh is converting into $1: wait until it has ended" >&2; exit 1; }
+}
+
 if [ "${1:-}" = --resume-failed ]; then
 	[ $# = 2 ] || usage
-	state=$(cd -- "$2" && pwd)/parallel
+	outdir=$(cd -- "$2" && pwd)
+	state=$outdir/parallel
 	[ -s "$state/command" ] || { echo "run.sh: no run of run.sh in $2" >&2; exit 2; }
+	lock "$outdir"
 	mapfile -d '' command <"$state/command"
 	cd -- "$(<"$state/cwd")"
 	resume=(--resume-failed)
@@ -53,11 +67,11 @@ else
 	mkdir -p -- "$outdir"
 	outdir=$(cd -- "$outdir" && pwd)
 	state=$outdir/parallel
+	lock "$outdir"
 	rm -rf -- "$state"
 	mkdir -- "$state"
-	sed '/^$/d' -- "$list" >"$state/list"
-	"$convert" -c "${suffix[@]}" "$outdir" "$@" <"$state/list"
-	files=$(wc -l <"$state/list")
+	"$convert" -c "${nul[@]}" -w "$state/list" "${suffix[@]}" "$outdir" "$@" <"$list"
+	files=$(tr -cd '\0' <"$state/list" | wc -c)
 	tasks=$(((files + size - 1) / size))
 	echo "$files $size $tasks" >"$state/slices"
 	seq 0 $((tasks - 1)) >"$state/tasks"

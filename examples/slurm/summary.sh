@@ -1,50 +1,84 @@
 #!/usr/bin/env bash
-# Says how the last round that submit.sh sent into OUTDIR went (../tally.sh):
-# the line of each file that failed, a line "not run" for each file of a
-# task that never ran or did not get to its end, then the counts. With
-# --resubmit, those files are submitted again as a new round, with the
-# options and the filter of the last.
+# Says how the rounds that submit.sh sent into OUTDIR went (../tally.sh):
+# the line of each file that failed and of each that a task did not
+# convert, with why, after the number of the round it comes from; then the
+# counts, by cause too. A file in more than one round counts once, by its
+# state in the last. Before them, a line "stale" for each temporary output
+# that a task killed outright left behind (../stale.sh).
 #
-#   summary.sh [--resubmit] OUTDIR
+#   summary.sh [--clean] [--resubmit [-x SBATCH_OPTION]...] OUTDIR
 #
-# A task cancelled before it started is named too, though Slurm keeps no
-# trace of it. The status is 0 when every file of the round was converted
-# or skipped, else 1; while tasks of the job are still queued or running,
-# they are counted as waiting, the status is 1, and --resubmit refuses.
+# --clean removes the stale temporary outputs. --resubmit submits the
+# files of the lines again, as a new round, with the options and the
+# filter of the last; -x options given after it take the place of that
+# round's -x options (-x --time=4:00:00 for files that ran out of time).
+# A round folder that submit.sh left half made is passed over. The status
+# is 0 when every file was converted or skipped, else 1; while tasks are
+# still queued or running, they are counted as waiting, the status is 1,
+# and --resubmit refuses.
 set -euo pipefail
+export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
-resubmit=0
-[ "${1:-}" != --resubmit ] || { resubmit=1; shift; }
-[ $# = 1 ] || { echo "usage: summary.sh [--resubmit] OUTDIR" >&2; exit 2; }
-outdir=$(cd -- "$1" && pwd)
-round=0
-while [ -s "$outdir/slurm/$((round + 1))/job" ]; do
-	round=$((round + 1))
+usage() {
+	echo "usage: summary.sh [--clean] [--resubmit [-x SBATCH_OPTION]...] OUTDIR" >&2
+	exit 2
+}
+clean=() resubmit=0 newopts=()
+while [ $# -gt 1 ]; do
+	case $1 in
+	--clean) clean=(--clean); shift ;;
+	--resubmit) resubmit=1; shift ;;
+	-x) { [ "$resubmit" = 1 ] && [ $# -gt 2 ]; } || usage; newopts+=(-x "$2"); shift 2 ;;
+	*) usage ;;
+	esac
 done
-[ "$round" -gt 0 ] || { echo "summary.sh: no job was submitted into $outdir" >&2; exit 2; }
-r=$outdir/slurm/$round
-job=$(<"$r/job")
+[ $# = 1 ] || usage
+label=$1
+outdir=$(cd -- "$1" && pwd)
 
-# The tasks of the job that Slurm still has queued or running.
+# Every round that has a job, in order.
+rounds=()
+while IFS= read -r n; do
+	[ -s "$outdir/slurm/$n/job" ] && rounds+=("$outdir/slurm/$n")
+done < <(find "$outdir/slurm" -mindepth 1 -maxdepth 1 -type d -name '[1-9]*' -printf '%f\n' 2>/dev/null |
+	grep -x '[0-9]*' | sort -n)
+[ ${#rounds[@]} -gt 0 ] || { echo "summary.sh: no job was submitted into $1" >&2; exit 2; }
+last=${rounds[${#rounds[@]} - 1]}
+
+# The tasks that Slurm still has queued or running, as "JOB TASK", and
+# the temporary outputs they may be writing.
 queue=$(squeue -h -r -u "$(id -un)" -o '%F %K') || { echo "summary.sh: squeue failed" >&2; exit 1; }
-mapfile -t waiting < <(awk -v job="$job" '$1 == job { print $2 }' <<<"$queue")
-
-todo=$(mktemp)
-trap 'rm -f "$todo"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf -- "$scratch"' EXIT
+awk '$2 != "N/A" { print }' <<<"$queue" >"$scratch/waiting"
+mapfile -t live < <(awk '{ print "slurm" $1 "_" $2 }' "$scratch/waiting")
+"$here/../stale.sh" "${clean[@]}" "$outdir" "${live[@]}"
 status=0
-"$here/../tally.sh" -p "${job}_" "$r" "round $round (job $job)" "$todo" "${waiting[@]}" || status=$?
+"$here/../tally.sh" -r -w "$scratch/waiting" "$label" "$scratch/todo" "${rounds[@]}" || status=$?
 [ "$status" -le 1 ] || exit "$status"
+[ "$resubmit" = 1 ] || exit "$status"
 
-if [ "$resubmit" = 1 ]; then
-	if [ ${#waiting[@]} -gt 0 ]; then
-		echo "summary.sh: job $job still has tasks queued or running: resubmit once they have ended" >&2
-		exit 1
-	elif [ ! -s "$todo" ]; then
-		echo "summary.sh: nothing to resubmit"
-	else
-		mapfile -d '' options <"$r/options"
-		mapfile -d '' filter <"$r/filter"
-		(cd -- "$(<"$r/cwd")" && "$here/submit.sh" "${options[@]}" "$todo" "$outdir" "${filter[@]}")
-	fi
+for r in "${rounds[@]}"; do
+	cut -d ' ' -f 1 "$r/job"
+done >"$scratch/jobs"
+if cut -d ' ' -f 1 "$scratch/waiting" | grep -q -x -F -f "$scratch/jobs"; then
+	echo "summary.sh: tasks of these rounds are still queued or running: resubmit once they have ended" >&2
+	exit 1
+elif [ ! -s "$scratch/todo" ]; then
+	echo "summary.sh: nothing to resubmit"
+	exit "$status"
 fi
-exit "$status"
+mapfile -d '' options <"$last/options"
+if [ ${#newopts[@]} -gt 0 ]; then
+	kept=()
+	for ((i = 0; i < ${#options[@]}; i++)); do
+		case ${options[i]} in
+		-x) i=$((i + 1)) ;;
+		-f) kept+=(-f) ;;
+		*) kept+=("${options[i]}" "${options[i + 1]}"); i=$((i + 1)) ;;
+		esac
+	done
+	options=("${kept[@]}" "${newopts[@]}")
+fi
+mapfile -d '' filter <"$last/filter"
+(cd -- "$(<"$last/cwd")" && "$here/submit.sh" -0 "${options[@]}" "$scratch/todo" "$outdir" "${filter[@]}")

@@ -3,21 +3,24 @@
 # manyfiles.sh go through clauseflat in three rounds:
 #
 # 1. the whole list in slices of 4 files, one job at a time, with zstd
-#    missing from the PATH; a named pipe in the list holds its job until
-#    parallel is stopped (SIGTERM, as by kill or a closing terminal), so
-#    that its job, with the files before it there converted, does not get
-#    to its end, and no later job runs;
+#    missing from the PATH; a named pipe in the list holds its job while a
+#    second run into the same folder is refused, until parallel is stopped
+#    (SIGTERM, as by kill or a closing terminal), so that its job, with the
+#    files before it there converted, does not get to its end, and no
+#    later job runs;
 # 2. run.sh --resume-failed: the jobs that failed and those that never
 #    ended, the pipe now a problem, zstd back;
-# 3. the whole list again, a job a file.
+# 3. the whole list again, a job a file, the list NUL-separated.
 #
 # After each round the summary must name every file that failed, with its
-# statuses and message, and every file that a job never got to; the outputs
-# must be exactly those of the files converted so far, each equal to the
-# filter's own output, nothing half written; and no output may be written
-# twice. Then a full disk, where this machine lets the test mount a file
-# system of its own (else that round is skipped, by name), and a few
-# counted clause lists through clausewrap.
+# statuses and message, and every file that a job never got to, with why;
+# the outputs must be exactly those of the files converted so far, each
+# equal to the filter's own output, nothing half written; and no output
+# may be written twice. Then: a job killed outright during its first file,
+# whose temporary output the summary must name and --clean remove; a full
+# disk, where this machine lets the test mount a file system of its own
+# (else that round is skipped, by name); a NUL-separated list with a
+# newline in a name; and a few counted clause lists through clausewrap.
 #
 #   parallel.sh CLAUSEFLAT CLAUSEWRAP CORPUS
 set -u
@@ -31,7 +34,8 @@ examples=$here/../../examples/parallel
 # shellcheck source-path=SCRIPTDIR source=../lib/manyfiles.sh
 . "$here/../lib/manyfiles.sh"
 need parallel parallel xz xz-utils gzip gzip bzip2 bzip2 zstd zstd timeout coreutils \
-	unshare util-linux mountpoint util-linux mount mount
+	unshare util-linux mountpoint util-linux mount mount flock util-linux pgrep procps \
+	mawk mawk gawk gawk
 needdir "$corpus" '*.cnf' 'the SATLIB problems; the CMake cache variable CORPUS_DIR names the folder'
 scratch
 cd "$tmp" || exit 1
@@ -47,50 +51,74 @@ mkfifo in/gate.cnf
 "$flat" <"$corpus/uf50-01.cnf" >want/gate.lines
 n=${#files[@]}
 
-# Round 1. Once the pipe's job has opened it, parallel is stopped; the
-# pipe is held open until then, so that its job has no end of input.
+# hold PIPE MARKER COMMAND...: opens the named pipe PIPE for writing, so
+# that the job reading it goes on waiting for its end; makes the file
+# MARKER once it is open; then runs COMMAND, and holds the pipe open for
+# 120 s at most. In the background.
+hold() {
+	# shellcheck disable=SC2016	# the script that bash -c runs
+	timeout 120 bash -c 'exec 4>"$1" && : >"$2" && "${@:3}"; exec sleep 120' holder "$@" &
+}
+
+# Round 1. Once the pipe's job has opened it, a second run into the same
+# folder is tried, then parallel is stopped; the pipe is held open until
+# then, so that its job has no end of input.
 PATH=$(pathwithout zstd) "$examples/run.sh" -j 1 -n 4 list out "$flat" >run.1 2>&1 &
 job=$!
-# shellcheck disable=SC2016	# the script that bash -c runs
-timeout 120 bash -c 'exec 4>"$1" && : >opened && kill -TERM "$2" && exec sleep 120' holder in/gate.cnf "$job" &
+# shellcheck disable=SC2016	# the script that sh -c runs
+hold in/gate.cnf opened sh -c '"$1" -n 4 list out "$2" >run.twice 2>&1; echo $? >status.twice; kill -TERM "$3"' - \
+	"$examples/run.sh" "$flat" "$job"
 holder=$!
 wait "$job"
 check "round 1: the pipe's job started" [ -e opened ]
 kill "$holder"
 wait "$holder"
+printf 'run.sh: another run.sh is converting into %s: wait until it has ended\n' "$tmp/out" >want.twice
+compare "round 1: a second run into the folder is refused" "$(cat status.twice)" 1 run.twice want.twice
 ok=() notrun=0 bad=0 rerun=()
 for ((i = 0; i < n; i++)); do
 	f=${files[i]}
 	if [ "$i" -ge "$gate" ]; then
 		why="never ran"
-		[ $((i / 4)) != $((gate / 4)) ] || why="did not finish"
-		printf 'not run\ttask %d\t-\t%s\t%s\n' $((i / 4)) "$why" "$f"
+		[ "$i" != "$gate" ] || why="did not finish"
+		[ $((i / 4)) != $((gate / 4)) ] || why+=" (stopped by SIGTERM)"
+		printf 'not run\ttask %d\t-\t%s\t%s\n' $((i / 4)) "$why" "$(esc "$PWD/$f")"
+		echo "${why#* (}" | tr -d ')' >&3
 		notrun=$((notrun + 1))
 	elif [ "${outs[i]}" = - ]; then
 		printf '%s\n' "${badline[$f]}"
+		echo "${badcause[$f]}" >&3
 		bad=$((bad + 1)) rerun[i / 4]=yes
 	elif [[ $f == *.zst ]]; then
-		printf 'failed\t-\tzstd -\tzstd not found\t%s\n' "$f"
+		printf 'failed\t-\tzstd -\tzstd not found\t%s\n' "$(esc "$PWD/$f")"
+		echo "missing tool" >&3
 		bad=$((bad + 1)) rerun[i / 4]=yes
 	else
 		ok+=("$i")
 	fi
-done >want.1
+done >want.1 3>causes.1
 for ((i = gate / 4; i < (n + 3) / 4; i++)); do
 	rerun[i]=yes
 done
 "$examples/summary.sh" out >summary.1 2>&1
-round 1 $? 1 "out: $n files in $(((n + 3) / 4)) tasks of 4: ${#ok[@]} ok, 0 skipped, $bad failed, $notrun not run"
+round 1 $? 1 "out: $n files in $(((n + 3) / 4)) tasks of 4: ${#ok[@]} ok, 0 skipped, $bad failed, $notrun not run$(bycause causes.1)"
 outputs "round 1" out parallel "${ok[@]}"
-# sigpipe ROUND: the SIGPIPE of xz once the filter is done is in the log
-# of the round that converted the file.
+# The summary the same by mawk and by gawk, in any locale.
+for a in mawk gawk; do
+	mkdir "$a"
+	ln -s "$(command -v "$a")" "$a/awk"
+	LC_ALL=C.UTF-8 PATH=$PWD/$a:$PATH "$examples/summary.sh" out >"summary.$a" 2>&1
+	compare "round 1: the summary by $a" $? 1 "summary.$a" summary.1
+done
+# tailok ROUND: xz, read to its end once the filter is done, ended well,
+# as logged in the round that converted the file.
 tailok=$(printf '%s\n' "${files[@]}" | grep -n -x -F in/odd/tail-ok.cnf.xz | cut -d: -f1)
-sigpipe() {
-	check "$1: the SIGPIPE of xz once the filter is done is logged" grep -q -x -F \
-		"$(printf 'ok\t0\txz 141\txz ended by SIGPIPE after the filter had read the last clause\tin/odd/tail-ok.cnf.xz')" \
+tailok() {
+	check "$1: xz read to its end after the filter is done" grep -q -x -F \
+		"$(printf '%d\tok\t0\txz 0\t\t%s' "$tailok" "$PWD/in/odd/tail-ok.cnf.xz")" \
 		"out/parallel/task-$(((tailok - 1) / 4)).log"
 }
-[ "$tailok" -gt "$gate" ] || sigpipe "round 1"
+[ "$tailok" -gt "$gate" ] || tailok "round 1"
 inodes out parallel >inodes.1
 ended=$(wc -l <out/parallel/joblog)
 
@@ -99,8 +127,8 @@ rm in/gate.cnf
 cp "$corpus/uf50-01.cnf" in/gate.cnf
 "$examples/run.sh" --resume-failed out >run.2 2>&1
 for ((i = 0; i < n; i++)); do
-	[ "${outs[i]}" != - ] || printf '%s\n' "${badline[${files[i]}]}"
-done >want.2
+	[ "${outs[i]}" != - ] || { printf '%s\n' "${badline[${files[i]}]}"; echo "${badcause[${files[i]}]}" >&3; }
+done >want.2 3>causes.2
 bad=$(wc -l <want.2)
 # The files that a task run again had converted before are skipped.
 kept=0
@@ -108,7 +136,7 @@ for i in "${ok[@]}"; do
 	[ "${rerun[i / 4]:-}" != yes ] || kept=$((kept + 1))
 done
 "$examples/summary.sh" out >summary.2 2>&1
-round 2 $? 1 "out: $n files in $(((n + 3) / 4)) tasks of 4: $((n - bad - kept)) ok, $kept skipped, $bad failed, 0 not run"
+round 2 $? 1 "out: $n files in $(((n + 3) / 4)) tasks of 4: $((n - bad - kept)) ok, $kept skipped, $bad failed, 0 not run$(bycause causes.2)"
 # The jobs run again, numbered from 1: those of the tasks with a file in
 # the first summary.
 tail -n +$((ended + 1)) out/parallel/joblog | cut -f 1 >jobs.got
@@ -118,15 +146,17 @@ done >jobs.want
 lines "round 2: the jobs run again" 0 0 jobs.got jobs.want
 mapfile -t all < <(for ((i = 0; i < n; i++)); do [ "${outs[i]}" = - ] || echo "$i"; done)
 outputs "round 2" out parallel "${all[@]}"
-[ "$tailok" -le "$gate" ] || sigpipe "round 2"
+[ "$tailok" -le "$gate" ] || tailok "round 2"
 inodes out parallel >inodes.2
 check "round 2: no output of round 1 written again" [ -z "$(comm -23 inodes.1 inodes.2)" ]
 
-# Round 3: the whole list again, which skips every output there.
-"$examples/run.sh" list out "$flat" >run.3 2>&1
+# Round 3: the whole list again, NUL-separated, which skips every output
+# there.
+printf '%s\0' "${files[@]}" >list0
+"$examples/run.sh" -0 list0 out "$flat" >run.3 2>&1
 cp want.2 want.3
 "$examples/summary.sh" out >summary.3 2>&1
-round 3 $? 1 "out: $n files in $n tasks of 1: 0 ok, ${#all[@]} skipped, $bad failed, 0 not run"
+round 3 $? 1 "out: $n files in $n tasks of 1: 0 ok, ${#all[@]} skipped, $bad failed, 0 not run$(bycause causes.2)"
 outputs "round 3" out parallel "${all[@]}"
 inodes out parallel >inodes.3
 check "round 3: no output written again" cmp -s inodes.2 inodes.3
@@ -167,8 +197,10 @@ if why=$(onfull true 2>&1); then
 	onfull sh -c '"$1" -j 1 full.list full "$2" >run.full 2>&1
 		"$3" full >summary.full 2>&1; echo $? >status.full; cp -R full full.copy' - \
 		"$examples/run.sh" "$flat" "$examples/summary.sh"
-	printf 'failed\t255\t-\tWrite error\tin/full/big.cnf\n' >want.full
-	round full "$(cat status.full)" 1 "full: 2 files in 2 tasks of 1: 1 ok, 0 skipped, 1 failed, 0 not run"
+	# The room left is the tmpfs's own count: only its form is checked.
+	sed -i 's/ has [0-9]* KiB free/ has N KiB free/' summary.full
+	printf 'failed\t255\t-\tWrite error; no space left: %s has N KiB free\t%s\n' "$tmp/full" "$tmp/in/full/big.cnf" >want.full
+	round full "$(cat status.full)" 1 "full: 2 files in 2 tasks of 1: 1 ok, 0 skipped, 1 failed, 0 not run; by cause: 1 no space left"
 	outs=(small.lines)
 	outputs "full disk" full.copy parallel 0
 else
@@ -180,7 +212,67 @@ printf '%s\n' in/sat/ais6-plain.cnf in/gen/ais6-plain.cnf.gz >same.list
 "$examples/run.sh" same.list same "$flat" >run.same 2>&1
 check "two files with one output: refused" [ $? = 1 ]
 check "two files with one output: nothing converted" [ ! -e same/ais6-plain.lines ]
-check "two files with one output: named" grep -q -x -F "$tmp/same/ais6-plain.lines" run.same
+check "two files with one output: both named" grep -q -x -F \
+	"$tmp/same/ais6-plain.lines: in/gen/ais6-plain.cnf.gz, in/sat/ais6-plain.cnf" run.same
+
+# A job killed outright during its first file, held there by a pipe, as
+# when its node is lost: the file did not finish, the rest of the slice
+# never ran, the temporary output is named stale and --clean removes it;
+# the jobs run again convert every file.
+mkdir killed
+mkfifo killed/first.cnf
+cp "$corpus/uf50-01.cnf" killed/second.cnf
+printf '%s\n' killed/first.cnf killed/second.cnf >killed.list
+hold killed/first.cnf killed.opened true
+holder=$!
+"$examples/run.sh" -n 2 killed.list kout "$flat" >run.killed 2>&1 &
+job=$!
+for ((i = 0; i < 200; i++)); do
+	[ -e killed.opened ] && [ -n "$(find kout -name '.first.lines.tmp~*')" ] && break
+	sleep 0.1
+done
+killtask "slice.sh $tmp/kout/parallel 2 0 "
+wait "$job"
+kill "$holder" 2>/dev/null
+wait "$holder"
+temp=$(find kout -name '.first.lines.tmp~*' -printf '%f')
+cause="killed, no record of its end: SIGKILL, out of memory or a lost node"
+{
+	printf 'stale\t-\t-\ttemporary output of parallel job 1 on %s, which has ended\t%s\n' "$HOSTNAME" "$tmp/kout/$temp"
+	printf 'not run\ttask 0\t-\tdid not finish (%s)\t%s\n' "$cause" "$tmp/killed/first.cnf"
+	printf 'not run\ttask 0\t-\tnever ran (%s)\t%s\n' "$cause" "$tmp/killed/second.cnf"
+} >want.killed
+"$examples/summary.sh" kout >summary.killed 2>&1
+round killed $? 1 "kout: 2 files in 1 tasks of 2: 0 ok, 0 skipped, 0 failed, 2 not run; by cause: 2 $cause"
+"$examples/summary.sh" --clean kout >clean.killed 2>&1
+check "a job killed outright: --clean removes its temporary output" grep -q -x -F \
+	"$(printf 'removed\t-\t-\ttemporary output of parallel job 1 on %s, which has ended\t%s' "$HOSTNAME" "$tmp/kout/$temp")" clean.killed
+rm killed/first.cnf
+cp "$corpus/uf50-01.cnf" killed/first.cnf
+"$flat" <killed/first.cnf >want/first.lines
+cp want/first.lines want/second.lines
+"$examples/run.sh" --resume-failed kout >resume.killed 2>&1
+: >want.resumed
+"$examples/summary.sh" kout >summary.resumed 2>&1
+round resumed $? 0 "kout: 2 files in 1 tasks of 2: 2 ok, 0 skipped, 0 failed, 0 not run"
+outs=(first.lines second.lines)
+outputs "a job killed outright, run again" kout parallel 0 1
+
+# A NUL-separated list, with a newline in two names: each is one file, a
+# name made of its second line is not looked for, and the summary writes
+# the newline as \n.
+mkdir nl
+cp "$corpus/uf50-01.cnf" $'nl/x\ny.cnf'
+cp "$corpus/ais6.cnf" y.cnf
+printf 'p cnf 1 1\n1 x 0\n' >$'nl/bad\nname.cnf'
+printf '%s\0' $'nl/x\ny.cnf' $'nl/bad\nname.cnf' >nl.list
+"$examples/run.sh" -0 nl.list nlout "$flat" >run.nl 2>&1
+printf 'failed\t255\t-\tBad input\t%s\n' "$tmp/nl/bad\\nname.cnf" >want.nl
+"$examples/summary.sh" nlout >summary.nl 2>&1
+round nl $? 1 "nlout: 2 files in 2 tasks of 1: 1 ok, 0 skipped, 1 failed, 0 not run; by cause: 1 bad input"
+"$flat" <"$corpus/uf50-01.cnf" >$'want/x\ny.lines'
+outs=($'x\ny.lines')
+outputs "a newline in a name" nlout parallel 0
 
 # clausewrap, its outputs named .cnf.
 mkdir counted
@@ -190,9 +282,9 @@ printf '2 3\n1 1\n0\n2 -1 -2\n' | xz -c >counted/b.txt.xz
 printf '2 1\n1 0\n' >counted/zero.txt
 printf '%s\n' counted/a.txt counted/empty.txt.gz counted/b.txt.xz counted/zero.txt >counted.list
 "$examples/run.sh" counted.list wrapped "$wrap" >run.wrap 2>&1
-printf 'failed\t255\t-\tBad input\tcounted/zero.txt\n' >want.wrap
+printf 'failed\t255\t-\tBad input\t%s\n' "$tmp/counted/zero.txt" >want.wrap
 "$examples/summary.sh" wrapped >summary.wrap 2>&1
-round wrap $? 1 "wrapped: 4 files in 4 tasks of 1: 3 ok, 0 skipped, 1 failed, 0 not run"
+round wrap $? 1 "wrapped: 4 files in 4 tasks of 1: 3 ok, 0 skipped, 1 failed, 0 not run; by cause: 1 bad input"
 "$wrap" <counted/a.txt >want/a.cnf
 printf '0 0\n' | "$wrap" >want/empty.cnf
 printf '2 3\n1 1\n0\n2 -1 -2\n' | "$wrap" >want/b.cnf

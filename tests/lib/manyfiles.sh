@@ -14,14 +14,15 @@
 # files that must fail: malformed, truncated, mislabelled, a folder, one
 # that is gone before the job runs (in/bad/gone.cnf: the test removes it
 # once it has the list). Sets files (the list), outs (each file's output
-# name, - for a file that must fail) and badline (for each such file, the
-# line that the recipe must print for it); want/NAME is the filter's own
+# name, - for a file that must fail), badline (for each such file, the
+# line that the recipe must print for it) and badcause (its cause in the
+# counts); want/NAME is the filter's own
 # output, run directly on the file's plain contents, for each output NAME.
 makefiles() {
 	local corpus=$1 f i name z kinds=('' xz gz bz2 zst)
 	shift
 	files=() outs=()
-	declare -gA badline=()
+	declare -gA badline=() badcause=()
 	mkdir -p in/sat in/gen in/odd in/bad want
 	for f in "$corpus"/*.cnf; do
 		name=${f##*/}
@@ -65,25 +66,34 @@ makefiles() {
 	good in/shell $'odd/-a $HOME `x` *?[ab] \\ tab\tend' gz "$@"
 	cp "$corpus/flat50-1.cnf" in/accent
 	good in/accent "odd/été" bz2 "$@"
+	cp "$corpus/uuf50-01.cnf" in/latin1
+	good in/latin1 $'odd/caf\xe9 latin-1' '' "$@"
 	{ cat "$corpus/uf75-01.cnf"; head -c 16777216 /dev/zero | tr '\0' x; } >in/tail
 	good in/tail odd/tail-ok xz "$@"
-	rm -f in/quoted in/shell in/accent in/tail in/large
+	rm -f in/quoted in/shell in/accent in/latin1 in/tail in/large
 
-	bad in/bad/literal.cnf 255 - "Bad input" <<<$'p cnf 3 1\n1 x 0'
-	bad in/bad/short.cnf 255 - "Bad input" <<<$'p cnf 3 5\n1 2 0'
-	bad in/bad/empty.cnf 255 - "Bad input" </dev/null
-	printf '1 2 0\n' | bzip2 -c | bad in/bad/noheader.cnf.bz2 255 "bzip2 0" "Bad input"
+	bad in/bad/literal.cnf 255 - "Bad input" "bad input" <<<$'p cnf 3 1\n1 x 0'
+	bad in/bad/short.cnf 255 - "Bad input" "bad input" <<<$'p cnf 3 5\n1 2 0'
+	bad in/bad/empty.cnf 255 - "Bad input" "bad input" </dev/null
+	printf '1 2 0\n' | bzip2 -c | bad in/bad/noheader.cnf.bz2 255 "bzip2 0" "Bad input" "bad input"
 	{ printf 'p cnf 2 1\n1 y 0\n'; head -c 16777216 /dev/zero | tr '\0' x; } | xz -c |
-		bad in/bad/tail.cnf.xz 255 "xz 141" "Bad input"
+		bad in/bad/tail.cnf.xz 255 "xz 141" "Bad input" "bad input"
 	gzip -c "$corpus/medium.cnf" | head -c 2000 |
-		bad in/bad/cut.cnf.gz 255 "gzip 1" "Bad input; gzip: stdin: unexpected end of file"
+		bad in/bad/cut.cnf.gz 255 "gzip 1" "Bad input; gzip: stdin: unexpected end of file" "bad input"
 	# Every clause there, the end of the gzip stream cut off.
 	printf 'p cnf 3 2\n1 -2 0\n3 0\n' | gzip -c | head -c -8 |
-		bad in/bad/trailer.cnf.gz 0 "gzip 1" "gzip: stdin: unexpected end of file"
-	bad in/bad/notxz.cnf.xz 255 "xz 1" "Bad input; xz: (stdin): File format not recognized" <<<'p cnf 1 1'
+		bad in/bad/trailer.cnf.gz 0 "gzip 1" "gzip: stdin: unexpected end of file" "damaged compressed file"
+	# The same after 4 MiB of junk, ten times: the filter is done long
+	# before gzip reaches the damage, which must fail the file every time.
+	{ cat "$corpus/uuf50-01.cnf"; head -c 4194304 /dev/zero | tr '\0' x; } | gzip -c | head -c -8 >in/junk
+	for i in 0 1 2 3 4 5 6 7 8 9; do
+		bad in/bad/junk$i.cnf.gz 0 "gzip 1" "gzip: stdin: unexpected end of file" "damaged compressed file" <in/junk
+	done
+	rm in/junk
+	bad in/bad/notxz.cnf.xz 255 "xz 1" "Bad input; xz: (stdin): File format not recognized" "bad input" <<<'p cnf 1 1'
 	mkdir in/bad/folder.cnf
-	bad in/bad/folder.cnf - - "cannot read: Is a directory" </dev/null
-	bad in/bad/gone.cnf - - "cannot read: No such file or directory" </dev/null
+	bad in/bad/folder.cnf - - "cannot read: Is a directory" "cannot read" </dev/null
+	bad in/bad/gone.cnf - - "cannot read: No such file or directory" "cannot read" </dev/null
 	shuffle
 	printf '%s\n' "${files[@]}" >list
 }
@@ -117,14 +127,46 @@ good() {
 	outs+=("${stem##*/}.lines")
 }
 
-# bad FILE FILTER_STATUS DECOMPRESSOR MESSAGE: FILE from standard input
-# (unless it is a folder already), a file that must fail with that line.
+# bad FILE FILTER_STATUS DECOMPRESSOR MESSAGE CAUSE: FILE from standard
+# input (unless it is a folder already), a file that must fail with that
+# line, named by its absolute path, and counted under CAUSE.
 bad() {
 	[ -d "$1" ] || cat >"$1"
 	files+=("$1")
 	outs+=(-)
 	# shellcheck disable=SC2034	# the tests read it
-	badline[$1]=$(printf 'failed\t%s\t%s\t%s\t%s' "$2" "$3" "$4" "$1")
+	badline[$1]=$(printf 'failed\t%s\t%s\t%s\t%s' "$2" "$3" "$4" "$(esc "$PWD/$1")")
+	# shellcheck disable=SC2034	# the tests read it
+	badcause[$1]=$5
+}
+
+# esc NAME: NAME as the logs and summaries write it, each backslash as \\
+# and each newline as \n.
+esc() {
+	local e=${1//\\/\\\\}
+	printf '%s' "${e//$'\n'/\\n}"
+}
+
+# bycause FILE: the end of a summary's counts, from the causes in FILE,
+# one a line.
+bycause() {
+	[ -s "$1" ] || return 0
+	LC_ALL=C sort "$1" | uniq -c | awk '{ n = $1; sub(/^ *[0-9]+ /, ""); printf "%s %d %s", NR == 1 ? "; by cause:" : ",", n, $0 }'
+}
+
+# killtask PATTERN: kills, by SIGKILL, the process whose command line
+# matches PATTERN (pgrep -f) and every process it started, as a lost node
+# would: nothing of them gets to say how it ended. They are stopped first,
+# so that none starts another meanwhile.
+killtask() {
+	local pids=() all=() p
+	mapfile -t pids < <(pgrep -f -- "$1")
+	while [ ${#pids[@]} -gt 0 ]; do
+		all+=("${pids[@]}")
+		kill -STOP "${pids[@]}" 2>/dev/null
+		mapfile -t pids < <(for p in "${pids[@]}"; do pgrep -P "$p"; done)
+	done
+	[ ${#all[@]} -gt 0 ] && kill -KILL "${all[@]}" 2>/dev/null
 }
 
 # pathwithout TOOL: prints a PATH in which TOOL is not found: a folder of
@@ -155,7 +197,9 @@ lines() {
 round() {
 	head -n -1 "summary.$1" >"summary.$1.files"
 	lines "round $1: the summary's lines" "$2" "$3" "summary.$1.files" "want.$1"
-	check "round $1: the summary's counts" [ "$(tail -n 1 "summary.$1")" = "$4" ]
+	tail -n 1 "summary.$1" >"summary.$1.counts"
+	printf '%s\n' "$4" >"want.$1.counts"
+	compare "round $1: the summary's counts" 0 0 "summary.$1.counts" "want.$1.counts"
 }
 
 # outputs NAME OUTDIR STATE INDEX...: passes when OUTDIR holds, besides the
@@ -171,7 +215,7 @@ outputs() {
 	for i in "$@"; do
 		printf '%s\n' "${outs[i]}"
 	done | sort >outputs.want
-	find "$out" -mindepth 1 -maxdepth 1 ! -name "$state" -printf '%f\n' | sort >outputs.got
+	find "$out" -mindepth 1 -maxdepth 1 ! -name "$state" ! -name parallel.lock -printf '%f\n' | sort >outputs.got
 	if [ ${#differ[@]} -gt 0 ]; then
 		fail "$name: outputs that differ from the filter's own: ${differ[*]}"
 	else
@@ -182,5 +226,5 @@ outputs() {
 # inodes OUTDIR STATE: each output's name and inode, so that a later look
 # tells whether any was written again.
 inodes() {
-	find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" -printf '%f %i\n' | sort
+	find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" ! -name parallel.lock -printf '%f %i\n' | sort
 }
