@@ -6,9 +6,10 @@
 # recipe (examples/parallel/run.sh), a job per core at once, each job a
 # file and each a slice of 64 files; and with
 # --slurm through the Slurm recipe (examples/slurm/submit.sh) on a cluster
-# of this machine that tests/helpers/slurmcluster.sh starts, once in the slices
-# that the cluster's MaxArraySize sets and once in a slice per core, timed
-# from the submission until the job has left the queue. cat in place of
+# of this machine that tests/helpers/slurmcluster.sh starts: in its default
+# slices, in the fewest files a task that the cluster's MaxArraySize allows
+# (the default before) and in a slice per core, timed from the submission
+# until the job has left the queue. cat in place of
 # clauseflat is the floor of each. The outputs of every run of clauseflat
 # are checked: with the trailers taken out, they are the generator's stream.
 #
@@ -59,7 +60,7 @@ parallelrun() {
 slurmrun() {
 	local job
 	examples/slurm/submit.sh "$@" "$dir/list" "$dir/out" clauseflat >/dev/null
-	job=$(<"$dir/out/slurm/1/job")
+	job=$(cut -d " " -f 1 "$dir/out/slurm/1/job")
 	while [ -n "$(squeue -h -j "$job" -o %i)" ]; do
 		sleep 0.2
 	done
@@ -99,12 +100,18 @@ row "xargs -P, $cores cores" problems xargsline "$cores"
 row "GNU parallel (run.sh), a file a job" out parallelrun
 row "GNU parallel (run.sh -n 64)" out parallelrun -n 64
 if [ -n "$slurm" ]; then
+	# The default slices (about twice as many tasks as run at once), the
+	# fewest files a task that MaxArraySize allows (the default before),
+	# and a slice per core.
 	max=$(scontrol show config | awk '$1 == "MaxArraySize" { print $3 }')
+	slots=$((cores < 100 ? cores : 100))
+	slice=$(((n + 2 * slots - 1) / (2 * slots)))
+	row "Slurm (submit.sh), default: $(((n + slice - 1) / slice)) tasks of $slice" out slurmrun
 	slice=$(((n + max - 1) / max))
-	printf '%-40s %s %11s\n' "Slurm (submit.sh), $(((n + slice - 1) / slice)) tasks of $slice" \
-		"$(rate clauseflat out slurmrun)" -
+	printf '%-40s %s %11s\n' "Slurm (submit.sh -s), $(((n + slice - 1) / slice)) tasks of $slice" \
+		"$(rate clauseflat out slurmrun -s "$slice")" -
 	slice=$(((n + cores - 1) / cores))
-	row "Slurm (submit.sh), $(((n + slice - 1) / slice)) tasks of $slice" out slurmrun -s "$slice"
+	row "Slurm (submit.sh -s), $(((n + slice - 1) / slice)) tasks of $slice" out slurmrun -s "$slice"
 fi
 if [ -s "$dir/failed" ]; then
 	cat "$dir/failed" >&2

@@ -161,31 +161,10 @@ outputs "round 3" out parallel "${all[@]}"
 inodes out parallel >inodes.3
 check "round 3: no output written again" cmp -s inodes.2 inodes.3
 
-# A full disk: the outputs on a file system of 64 KiB, mounted in a mount
-# namespace of this test's own, where the output of the second file does
-# not fit. What was there is copied out before the namespace ends. The
-# namespace keeps the propagation of each mount as it was (unshare's
-# default makes every mount private from /, which fails where / is no
-# mount point: a chroot, some containers), so the tmpfs goes on a bind
-# mount of full onto itself, made private first, so that it shows nowhere
-# else.
+# A full disk: the outputs on a file system of 64 KiB (onfull), where the
+# output of the second file does not fit. What was there is copied out
+# before the namespace ends.
 mkdir -p in/full full
-ns=(unshare -m --propagation unchanged)
-[ "$(id -u)" = 0 ] || ns=(unshare -r -m --propagation unchanged)
-# onfull COMMAND [ARG...]: runs COMMAND in the namespace.
-onfull() {
-	local status=0
-	# shellcheck disable=SC2016	# the script that sh -c runs
-	"${ns[@]}" sh -c 'mount --bind full full && mount --make-private full &&
-		mount -t tmpfs -o size=64k full full && exec "$@"' - "$@" || status=$?
-	# As root the namespace's mounts stay peers of these: where the mount
-	# that holds full is shared (as systemd makes /), the bind mount shows
-	# here too, and is taken off.
-	if [ "$(id -u)" = 0 ] && mountpoint -q full; then
-		umount full
-	fi
-	return "$status"
-}
 # The namespace and its mounts are tried first: where this machine does
 # not allow them, the round is skipped; once they work, it must pass.
 if why=$(onfull true 2>&1); then
@@ -204,7 +183,7 @@ if why=$(onfull true 2>&1); then
 	outs=(small.lines)
 	outputs "full disk" full.copy parallel 0
 else
-	skipcheck "a full disk" "no tmpfs in a mount namespace of the test's own here, by ${ns[*]}: ${why%%$'\n'*}"
+	skipcheck "a full disk" "no tmpfs in a mount namespace of the test's own here: ${why%%$'\n'*}"
 fi
 
 # Two files of a list that would make one output: nothing is converted.

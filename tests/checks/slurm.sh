@@ -4,19 +4,24 @@
 # fail, and say so, within its limit. Then, on one whose MaxArraySize is 40,
 # the files of manyfiles.sh go through "clauseflat -n" in three rounds:
 #
-# 1. the whole list, in slices that MaxArraySize sets, at most 8 tasks at
-#    once, with zstd missing from the job's PATH, and one task held and
-#    cancelled before it could start;
-# 2. what the summary resubmits: the files that failed and those of the
-#    task that never ran;
+# 1. the whole list, in the default slices, at most 8 tasks at once, with
+#    zstd missing from the job's PATH (told to go on without it), one task
+#    held and cancelled before it could start, and a second submission into
+#    the folder refused while the first waits;
+# 2. what the summary resubmits, with new sbatch options: the files that
+#    failed and those of the task that never ran;
 # 3. the whole list again.
 #
-# After each round the summary must name every file that failed, with its
-# statuses and message, and every file of the task that never ran; the
-# outputs must be exactly those of the files converted so far, each equal
-# to the filter's own output, nothing half written; and no output may be
-# written twice. Where the machine lacks what the cluster needs, the test
-# is skipped, by its status 77, and says why.
+# After each round the summary, over every round so far, must name every
+# file that failed, with its statuses and message, and every file of the
+# task that never ran; the outputs must be exactly those of the files
+# converted so far, each equal to the filter's own output, nothing half
+# written; and no output may be written twice. Beside them: a submission
+# whose check finds zstd missing and stops; a task killed outright during
+# its first file, whose temporary output the summary names and --clean
+# removes; a task at its time limit, resubmitted with a longer one. Where
+# the machine lacks what the cluster needs, the test is skipped, by its
+# status 77, and says why.
 #
 #   slurm.sh CLAUSEFLAT CORPUS
 set -u
@@ -28,7 +33,8 @@ examples=$here/../../examples/slurm
 # shellcheck source-path=SCRIPTDIR source=../lib/manyfiles.sh
 . "$here/../lib/manyfiles.sh"
 need sbatch slurm-client squeue slurm-client scontrol slurm-client scancel slurm-client \
-	slurmctld slurmctld slurmd slurmd munged munge xz xz-utils gzip gzip bzip2 bzip2 zstd zstd
+	slurmctld slurmctld slurmd slurmd munged munge xz xz-utils gzip gzip bzip2 bzip2 zstd zstd \
+	pgrep procps timeout coreutils
 needdir "$corpus" '*.cnf' 'the SATLIB problems; the CMake cache variable CORPUS_DIR names the folder'
 # What the cluster needs of the machine besides its tools: /proc, in which
 # slurmcluster.sh finds the ports in use and proctrack/linuxproc the
@@ -54,13 +60,30 @@ if [ -z "${SLURMCLUSTER_DIR:-}" ]; then
 		fail "a cluster that cannot come up: status $status after $((SECONDS - t0)) s, and:"
 		sed 's/^/  /' "$tmp/down"
 	fi
-	SLURMCLUSTER_CONF=$'MaxArraySize=40\nSchedulerParameters=batch_sched_delay=0' COUNTS=$tmp/counts \
-		"$here/../helpers/slurmcluster.sh" bash "$0" "$@"
-	if [ -s "$tmp/counts" ]; then
-		read -r p f <"$tmp/counts"
-		passed=$((passed + p)) failed=$((failed + f))
+	# oncluster [COMMAND...]: this test again, under COMMAND if one is
+	# given, on a cluster, its counts added to these.
+	oncluster() {
+		rm -f "$tmp/counts"
+		SLURMCLUSTER_CONF=$'MaxArraySize=40\nKillWait=2\nSchedulerParameters=batch_sched_delay=0' \
+			COUNTS=$tmp/counts "$@" "$here/../helpers/slurmcluster.sh" bash "$test" "${args[@]}"
+		if [ -s "$tmp/counts" ]; then
+			read -r p f <"$tmp/counts"
+			passed=$((passed + p)) failed=$((failed + f))
+		else
+			fail "the test on the cluster gave no counts"
+		fi
+	}
+	test=$(cd "$(dirname "$0")" && pwd)/${0##*/} args=("$flat" "$(cd "$corpus" && pwd)")
+	oncluster
+	# A full output folder: the whole cluster in a mount namespace of the
+	# test's own (onfull), since slurmd would not see a file system
+	# mounted in another.
+	cd "$tmp" || exit 1
+	mkdir full
+	if why=$(onfull true 2>&1); then
+		oncluster onfull env FULLDISK="$tmp/full"
 	else
-		fail "the test on the cluster gave no counts"
+		skipcheck "a full output folder" "no tmpfs in a mount namespace of the test's own here: ${why%%$'\n'*}"
 	fi
 	summary slurm
 	exit
@@ -81,14 +104,96 @@ waitjob() {
 	return 1
 }
 
+# hold PIPE MARKER: opens the named pipe PIPE for writing, so that the task
+# reading it goes on waiting for its end, and makes the file MARKER once
+# it is open; holds it open for 300 s at most. In the background.
+hold() {
+	# shellcheck disable=SC2016	# the script that bash -c runs
+	timeout 300 bash -c 'exec 4>"$1" && : >"$2" && exec sleep 300' holder "$@" &
+}
+
+# until_there PATTERN: until a file matches PATTERN, for 60 s at most.
+until_there() {
+	local i
+	for ((i = 0; i < 600; i++)); do
+		compgen -G "$1" >/dev/null && return 0
+		sleep 0.1
+	done
+	fail "nothing matches $1 after 60 s"
+	return 1
+}
+
+# A full output folder, on a file system of 64 KiB: the second file's
+# output does not fit, and its line says so; the first is converted.
+if [ -n "${FULLDISK:-}" ]; then
+	mkdir want
+	cp "$corpus/uf50-01.cnf" small.cnf
+	"$flat" -n <small.cnf >want/small.lines
+	awk 'BEGIN { print "p cnf 3 30000"; for (i = 0; i < 30000; i++) print "1 -2 3 0" }' >big.cnf
+	printf '%s\n' small.cnf big.cnf >full.list
+	"$examples/submit.sh" -s 2 full.list "$FULLDISK/out" "$flat" -n >submit.full 2>&1
+	check "a full output folder: submit.sh" [ -s "$FULLDISK/out/slurm/1/job" ] || { cat submit.full; exit 1; }
+	waitjob "$(cut -d ' ' -f 1 "$FULLDISK/out/slurm/1/job")"
+	"$examples/summary.sh" "$FULLDISK/out" >summary.full 2>&1
+	status=$?
+	# The room left is the tmpfs's own count: only its form is checked.
+	sed -i 's/ has [0-9]* KiB free/ has N KiB free/' summary.full
+	printf '1\tfailed\t255\t-\tWrite error; no space left: %s has N KiB free\t%s\n' "$FULLDISK/out" "$tmp/big.cnf" >want.full
+	round full "$status" 1 "$FULLDISK/out: 2 files in 1 tasks of 2: 1 ok, 0 skipped, 1 failed, 0 not run; by cause: 1 no space left"
+	outs=(small.lines)
+	outputs "a full output folder" "$FULLDISK/out" slurm 0
+	summary "slurm, a full output folder"
+	exit
+fi
+
 makefiles "$corpus" "$flat" -n
 rm in/bad/gone.cnf
 n=${#files[@]}
 max=$(scontrol show config | awk '$1 == "MaxArraySize" { print $3 }')
-slice=$(((n + max - 1) / max))
+cpus=$(sinfo -h -o %C | cut -d / -f 4)
+
+# A task at its time limit, held by a pipe in its first file: started
+# first, and looked at last, since Slurm takes up to half a minute past
+# the limit to end it. A limit is whole minutes.
+mkdir timed
+mkfifo timed/first.cnf
+cp "$corpus/uf50-01.cnf" timed/second.cnf
+printf '%s\n' timed/first.cnf timed/second.cnf >timed.list
+hold timed/first.cnf timed.opened
+timeholder=$!
+"$examples/submit.sh" -s 2 -x --time=1 timed.list tout "$flat" -n >submit.timed 2>&1
+check "time limit: submit.sh" [ -s tout/slurm/1/job ] || cat submit.timed
+until_there timed.opened
+timedjob=$(cut -d ' ' -f 1 tout/slurm/1/job)
+
+# A tool missing on the node, found by the check before the array: the
+# submission stops, names it, and no task runs. Its slices would pass
+# MaxArraySize with one file each.
+PATH=$(pathwithout zstd) "$examples/submit.sh" -s 1 list miss "$flat" -n >submit.miss 2>&1
+status=$?
+least=$(((n + max - 1) / max))
+job=$(cut -d ' ' -f 1 miss/slurm/1/job)
+check "a missing tool: submission stopped" [ "$status" = 1 ]
+check "a missing tool: named" grep -q -x '  zstd: not found on the PATH of the job' submit.miss
+check "a missing tool: slices within MaxArraySize" grep -q -x -F \
+	"submit.sh: 1 files a task would pass MaxArraySize=$max; $least a task" submit.miss
+waitjob "$job"
+check "a missing tool: no output" [ -z "$(find miss -maxdepth 1 ! -name slurm ! -name miss)" ]
+tasks=$(((n + least - 1) / least))
+cause="the check before the job found zstd missing"
+for ((i = 0; i < n; i++)); do
+	printf '1\tnot run\ttask %s_%d\t-\tnever ran (%s)\t%s\n' "$job" $((i / least)) "$cause" "$(esc "$PWD/${files[i]}")"
+done >want.miss
+"$examples/summary.sh" miss >summary.miss 2>&1
+round miss $? 1 "miss: $n files in $tasks tasks of $least: 0 ok, 0 skipped, 0 failed, $n not run; by cause: $n $cause"
+
+# The default slices: about twice as many tasks as can run at once.
+slots=$((cpus < 8 ? cpus : 8))
+slice=$(((n + 2 * slots - 1) / (2 * slots)))
+[ "$slice" -ge "$least" ] || slice=$least
 tasks=$(((n + slice - 1) / slice))
 # The task to cancel: one with a file that must fail, not that of the
-# decompressor that ends by SIGPIPE (whose line is checked below).
+# decompressor read to its end (whose line is checked below).
 tailok=$(printf '%s\n' "${files[@]}" | grep -n -x -F in/odd/tail-ok.cnf.xz | cut -d: -f1)
 for ((i = 0; i < n; i++)); do
 	[ "${outs[i]}" = - ] && [ $((i / slice)) != $(((tailok - 1) / slice)) ] && break
@@ -99,17 +204,21 @@ cancelled=$((i / slice))
 printf '%s\n' "${files[0]}" "${files[0]}" >same.list
 "$examples/submit.sh" same.list same "$flat" -n >submit.same 2>&1
 check "two files with one output: refused" [ $? = 1 ]
-check "two files with one output: no job" [ -z "$(squeue -h -o %i)" ]
+check "two files with one output: no job" [ -z "$(squeue -h -o %i -n convert -t PD)" ]
 check "two files with one output: no round" [ ! -e same/slurm/1 ]
 
 # Round 1, submitted while the node takes no job, so that every task
 # waits until the node is back.
 scontrol update nodename=localhost state=drain reason="tasks wait"
-PATH=$(pathwithout zstd) "$examples/submit.sh" -k 8 list out "$flat" -n >submit.1 2>&1
+PATH=$(pathwithout zstd) "$examples/submit.sh" -f -k 8 -x --time=30 list out "$flat" -n >submit.1 2>&1
 check "round 1: submit.sh" [ -s out/slurm/1/job ] || { cat submit.1; exit 1; }
-job=$(<out/slurm/1/job)
+job=$(cut -d ' ' -f 1 out/slurm/1/job)
 check "round 1: $n files in $tasks tasks of $slice" [ "$(<out/slurm/1/slices)" = "$n $slice $tasks" ]
 check "round 1: 8 tasks at once" grep -q "ArrayTaskThrottle=8 " <(scontrol show job "$job")
+"$examples/submit.sh" -f list out "$flat" -n >submit.twice 2>&1
+check "round 1: a second submission into the folder refused" [ $? = 1 ]
+check "round 1: why it is refused" grep -q -F "submit.sh: round 1 (job $job) still has tasks queued or running" submit.twice
+check "round 1: no second round" [ ! -e out/slurm/2 ]
 scontrol hold "${job}_$cancelled"
 check "round 1: task $cancelled held" grep -q -x 'PENDING JobHeld\(User\|Admin\)' \
 	<(squeue -h -j "${job}_$cancelled" -o '%T %r')
@@ -118,55 +227,60 @@ scancel "${job}_$cancelled"
 # While the other tasks wait: the cancelled one has not run, and nothing
 # may be resubmitted.
 for ((i = cancelled * slice; i < (cancelled + 1) * slice && i < n; i++)); do
-	printf 'not run\ttask %s_%d\t-\tnever ran\t%s\n' "$job" "$cancelled" "${files[i]}"
+	printf '1\tnot run\ttask %s_%d\t-\tnever ran\t%s\n' "$job" "$cancelled" "$(esc "$PWD/${files[i]}")"
 done >want.0
 notrun=$(wc -l <want.0)
 "$examples/summary.sh" out >summary.0 2>&1
-round 0 $? 1 "round 1 (job $job): $n files in $tasks tasks of $slice: 0 ok, 0 skipped, 0 failed, $notrun not run, $((n - notrun)) waiting in tasks still queued or running"
+round 0 $? 1 "out: $n files in $tasks tasks of $slice: 0 ok, 0 skipped, 0 failed, $notrun not run, $((n - notrun)) waiting in tasks still queued or running; by cause: $notrun never ran"
 "$examples/summary.sh" --resubmit out >resubmit.0 2>&1
 check "round 1: --resubmit refuses while tasks wait" [ $? = 1 ]
 check "round 1: nothing resubmitted while tasks wait" [ ! -e out/slurm/2 ]
-check "round 1: why nothing is resubmitted" grep -q "^summary.sh: job $job still has tasks queued or running" resubmit.0
+check "round 1: why nothing is resubmitted" grep -q "^summary.sh: tasks of these rounds are still queued or running" resubmit.0
 scontrol update nodename=localhost state=resume
 waitjob "$job"
 ok=() notrun=0 bad=0
 for ((i = 0; i < n; i++)); do
 	f=${files[i]}
 	if [ $((i / slice)) = "$cancelled" ]; then
-		printf 'not run\ttask %s_%d\t-\tnever ran\t%s\n' "$job" "$cancelled" "$f"
+		printf '1\tnot run\ttask %s_%d\t-\tnever ran\t%s\n' "$job" "$cancelled" "$(esc "$PWD/$f")"
+		echo "never ran" >&3
 		notrun=$((notrun + 1))
 	elif [ "${outs[i]}" = - ]; then
-		printf '%s\n' "${badline[$f]}"
+		printf '1\t%s\n' "${badline[$f]}"
+		echo "${badcause[$f]}" >&3
 		bad=$((bad + 1))
 	elif [[ $f == *.zst ]]; then
-		printf 'failed\t-\tzstd -\tzstd not found\t%s\n' "$f"
+		printf '1\tfailed\t-\tzstd -\tzstd not found\t%s\n' "$(esc "$PWD/$f")"
+		echo "missing tool" >&3
 		bad=$((bad + 1))
 	else
 		ok+=("$i")
 	fi
-done >want.1
+done >want.1 3>causes.1
 "$examples/summary.sh" out >summary.1 2>&1
-round 1 $? 1 "round 1 (job $job): $n files in $tasks tasks of $slice: ${#ok[@]} ok, 0 skipped, $bad failed, $notrun not run"
+round 1 $? 1 "out: $n files in $tasks tasks of $slice: ${#ok[@]} ok, 0 skipped, $bad failed, $notrun not run$(bycause causes.1)"
 outputs "round 1" out slurm "${ok[@]}"
-check "round 1: the SIGPIPE of xz once the filter is done is logged" grep -q -x -F \
-	"$(printf 'ok\t0\txz 141\txz ended by SIGPIPE after the filter had read the last clause\tin/odd/tail-ok.cnf.xz')" \
+check "round 1: xz read to its end after the filter is done" grep -q -x -F \
+	"$(printf '%d\tok\t0\txz 0\t\t%s' "$tailok" "$PWD/in/odd/tail-ok.cnf.xz")" \
 	out/slurm/1/task-$(((tailok - 1) / slice)).log
 inodes out slurm >inodes.1
 
-# Round 2: the files that failed and those that never ran, zstd back.
-"$examples/summary.sh" --resubmit out >resubmit 2>&1
+# Round 2: the files that failed and those that never ran, zstd back, with
+# a time limit of their own.
+"$examples/summary.sh" --resubmit -x --time=20 out >resubmit 2>&1
 check "round 2: resubmitted" [ -s out/slurm/2/job ] || { cat resubmit; exit 1; }
-job=$(<out/slurm/2/job)
-cut -f 5- want.1 >want.list
-lines "round 2: the list resubmitted" 0 0 out/slurm/2/list want.list
-read -r m slice2 tasks2 <out/slurm/2/slices
+job=$(cut -d ' ' -f 1 out/slurm/2/job)
+check "round 2: the new time limit" grep -q "TimeLimit=00:20:00 " <(scontrol show job "$job")
+cut -f 6- want.1 >want.list
+tr '\0' '\n' <out/slurm/2/list | sed 's/\\/\\\\/g' >list.2
+lines "round 2: the list resubmitted" 0 0 list.2 want.list
 waitjob "$job"
 for ((i = 0; i < n; i++)); do
-	[ "${outs[i]}" != - ] || printf '%s\n' "${badline[${files[i]}]}"
-done >want.2
+	[ "${outs[i]}" != - ] || { printf '2\t%s\n' "${badline[${files[i]}]}"; echo "${badcause[${files[i]}]}" >&3; }
+done >want.2 3>causes.2
 bad=$(wc -l <want.2)
 "$examples/summary.sh" out >summary.2 2>&1
-round 2 $? 1 "round 2 (job $job): $m files in $tasks2 tasks of $slice2: $((m - bad)) ok, 0 skipped, $bad failed, 0 not run"
+round 2 $? 1 "out: $n files in 2 rounds: $((n - bad)) ok, 0 skipped, $bad failed, 0 not run$(bycause causes.2)"
 mapfile -t all < <(for ((i = 0; i < n; i++)); do [ "${outs[i]}" = - ] || echo "$i"; done)
 outputs "round 2" out slurm "${all[@]}"
 inodes out slurm >inodes.2
@@ -175,12 +289,77 @@ check "round 2: no output of round 1 written again" [ -z "$(comm -23 inodes.1 in
 # Round 3: the whole list again, which skips every output there.
 "$examples/submit.sh" -k 8 list out "$flat" -n >submit.3 2>&1
 check "round 3: submit.sh" [ -s out/slurm/3/job ] || { cat submit.3; exit 1; }
-job=$(<out/slurm/3/job)
+job=$(cut -d ' ' -f 1 out/slurm/3/job)
 waitjob "$job"
-cp want.2 want.3
+sed 's/^2\t/3\t/' want.2 >want.3
 "$examples/summary.sh" out >summary.3 2>&1
-round 3 $? 1 "round 3 (job $job): $n files in $tasks tasks of $slice: 0 ok, ${#all[@]} skipped, $bad failed, 0 not run"
+round 3 $? 1 "out: $n files in 3 rounds: 0 ok, ${#all[@]} skipped, $bad failed, 0 not run$(bycause causes.2)"
 outputs "round 3" out slurm "${all[@]}"
 inodes out slurm >inodes.3
 check "round 3: no output written again" cmp -s inodes.2 inodes.3
+
+# A task killed outright during its first file, held there by a pipe, as
+# when its node is lost: the file did not finish, the rest of its slice
+# never ran, its temporary output is named stale and --clean removes it;
+# what is resubmitted converts every file.
+mkdir killed
+mkfifo killed/first.cnf
+cp "$corpus/uf50-01.cnf" killed/second.cnf
+printf '%s\n' killed/first.cnf killed/second.cnf >killed.list
+hold killed/first.cnf killed.opened
+holder=$!
+"$examples/submit.sh" -s 2 killed.list kout "$flat" -n >submit.killed 2>&1
+job=$(cut -d ' ' -f 1 kout/slurm/1/job)
+until_there killed.opened
+until_there 'kout/.first.lines.tmp~*'
+killtask "slice.sh $tmp/kout/slurm/1 2 0 "
+waitjob "$job"
+kill "$holder"
+wait "$holder"
+temp=$(find kout -name '.first.lines.tmp~*' -printf '%f')
+# The node's name, as the task wrote it in the temporary name.
+node=${temp%~*} node=${node##*~}
+cause="killed, no record of its end: SIGKILL, out of memory or a lost node"
+{
+	printf 'stale\t-\t-\ttemporary output of task %s_0 on %s, which has ended\t%s\n' "$job" "$node" "$tmp/kout/$temp"
+	printf '1\tnot run\ttask %s_0\t-\tdid not finish (%s)\t%s\n' "$job" "$cause" "$tmp/killed/first.cnf"
+	printf '1\tnot run\ttask %s_0\t-\tnever ran (%s)\t%s\n' "$job" "$cause" "$tmp/killed/second.cnf"
+} >want.killed
+"$examples/summary.sh" kout >summary.killed 2>&1
+round killed $? 1 "kout: 2 files in 1 tasks of 2: 0 ok, 0 skipped, 0 failed, 2 not run; by cause: 2 $cause"
+"$examples/summary.sh" --clean kout >clean.killed 2>&1
+check "a task killed outright: --clean removes its temporary output" grep -q -x -F \
+	"$(printf 'removed\t-\t-\ttemporary output of task %s_0 on %s, which has ended\t%s' "$job" "$node" "$tmp/kout/$temp")" clean.killed
+rm killed/first.cnf
+cp "$corpus/uf50-01.cnf" killed/first.cnf
+"$flat" -n <killed/first.cnf >want/first.lines
+cp want/first.lines want/second.lines
+"$examples/summary.sh" --resubmit kout >resubmit.killed 2>&1
+waitjob "$(cut -d ' ' -f 1 kout/slurm/2/job)"
+: >want.resumed
+"$examples/summary.sh" kout >summary.resumed 2>&1
+round resumed $? 0 "kout: 2 files in 2 rounds: 2 ok, 0 skipped, 0 failed, 0 not run"
+outs=(first.lines second.lines)
+outputs "a task killed outright, resubmitted" kout slurm 0 1
+
+# The task at its time limit: ended by Slurm, which says why in its
+# output; resubmitted with a longer limit, it converts both files.
+waitjob "$timedjob"
+kill "$timeholder"
+wait "$timeholder"
+cause="time limit"
+{
+	printf '1\tnot run\ttask %s_0\t-\tdid not finish (%s)\t%s\n' "$timedjob" "$cause" "$tmp/timed/first.cnf"
+	printf '1\tnot run\ttask %s_0\t-\tnever ran (%s)\t%s\n' "$timedjob" "$cause" "$tmp/timed/second.cnf"
+} >want.timed
+"$examples/summary.sh" tout >summary.timed 2>&1
+round timed $? 1 "tout: 2 files in 1 tasks of 2: 0 ok, 0 skipped, 0 failed, 2 not run; by cause: 2 $cause"
+rm timed/first.cnf
+cp "$corpus/uf50-01.cnf" timed/first.cnf
+"$examples/summary.sh" --resubmit -x --time=5 tout >resubmit.timed 2>&1
+waitjob "$(cut -d ' ' -f 1 tout/slurm/2/job)"
+: >want.retimed
+"$examples/summary.sh" tout >summary.retimed 2>&1
+round retimed $? 0 "tout: 2 files in 2 rounds: 2 ok, 0 skipped, 0 failed, 0 not run"
+outputs "a task at its time limit, resubmitted" tout slurm 0 1
 summary "slurm on the cluster"

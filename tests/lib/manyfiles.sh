@@ -170,15 +170,17 @@ killtask() {
 }
 
 # pathwithout TOOL: prints a PATH in which TOOL is not found: a folder of
-# links to every command of this PATH but TOOL.
+# links to every command of this PATH but TOOL, made the first time.
 pathwithout() {
 	local d dirs bin=$PWD/without-$1
-	mkdir "$bin"
-	IFS=: read -ra dirs <<<"$PATH"
-	for d in "${dirs[@]}"; do
-		[ -d "$d" ] && ln -s "$d"/* "$bin"/ 2>/dev/null
-	done
-	rm -f "$bin/$1"
+	if [ ! -d "$bin" ]; then
+		mkdir "$bin"
+		IFS=: read -ra dirs <<<"$PATH"
+		for d in "${dirs[@]}"; do
+			[ -d "$d" ] && ln -s "$d"/* "$bin"/ 2>/dev/null
+		done
+		rm -f "$bin/$1"
+	fi
 	printf '%s' "$bin"
 }
 
@@ -227,4 +229,27 @@ outputs() {
 # tells whether any was written again.
 inodes() {
 	find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" ! -name parallel.lock -printf '%f %i\n' | sort
+}
+
+# onfull COMMAND [ARG...]: runs COMMAND in a mount namespace of the test's
+# own, in which the folder full, here, is a file system of 64 KiB. The
+# namespace keeps the propagation of each mount as it was (unshare's
+# default makes every mount private from /, which fails where / is no
+# mount point: a chroot, some containers), so the tmpfs goes on a bind
+# mount of full onto itself, made private first, so that it shows nowhere
+# else. Where this machine allows no such namespace, it fails with
+# unshare's or mount's message.
+onfull() {
+	local status=0 ns=(unshare -m --propagation unchanged)
+	[ "$(id -u)" = 0 ] || ns=(unshare -r -m --propagation unchanged)
+	# shellcheck disable=SC2016	# the script that sh -c runs
+	"${ns[@]}" sh -c 'mount --bind full full && mount --make-private full &&
+		mount -t tmpfs -o size=64k full full && exec "$@"' - "$@" || status=$?
+	# As root the namespace's mounts stay peers of these: where the mount
+	# that holds full is shared (as systemd makes /), the bind mount shows
+	# here too, and is taken off.
+	if [ "$(id -u)" = 0 ] && mountpoint -q full; then
+		umount full
+	fi
+	return "$status"
 }
