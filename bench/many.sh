@@ -59,7 +59,8 @@ parallelrun() {
 # left the queue.
 slurmrun() {
 	local job
-	examples/slurm/submit.sh "$@" "$dir/list" "$dir/out" clauseflat >/dev/null
+	# -f: cat, standing in for the filter, fails the check before the array.
+	examples/slurm/submit.sh -f "$@" "$dir/list" "$dir/out" clauseflat >/dev/null
 	job=$(cut -d " " -f 1 "$dir/out/slurm/1/job")
 	while [ -n "$(squeue -h -j "$job" -o %i)" ]; do
 		sleep 0.2

@@ -75,9 +75,23 @@ r=$outdir/slurm/$round
 trap '[ -s "$r/job" ] || rm -rf -- "$r"' EXIT
 echo "$HOSTNAME $$" >"$r/submitter"
 
+# submitting DIR: whether the round DIR, which has no job yet, is on its
+# way in: its submitter still runs (on this machine; from another, for an
+# hour), or it was made a moment ago and has no submitter's name yet.
+submitting() {
+	local host pid
+	if [ ! -s "$1/submitter" ]; then
+		[ -n "$(find "$1" -maxdepth 0 -mmin -1)" ]
+	elif read -r host pid <"$1/submitter" && [ "$host" = "$HOSTNAME" ]; then
+		kill -0 "$pid" 2>/dev/null
+	else
+		[ -n "$(find "$1" -maxdepth 0 -mmin -60)" ]
+	fi
+}
+
 # No two runs into one folder: every earlier round's job must have left
-# the queue, and none may be on its way in (a round being submitted, from
-# this machine or, for an hour, another).
+# the queue, and none may be on its way in. Of two submissions at once,
+# the earlier round goes on.
 queue=$(squeue -h -u "$(id -un)" -o %F) || { say "squeue failed"; exit 1; }
 for ((i = 1; i < round; i++)); do
 	d=$outdir/slurm/$i
@@ -89,9 +103,8 @@ for ((i = 1; i < round; i++)); do
 				exit 1
 			fi
 		done
-	elif [ -s "$d/submitter" ] && read -r host pid <"$d/submitter" &&
-		if [ "$host" = "$HOSTNAME" ]; then kill -0 "$pid" 2>/dev/null; else [ -n "$(find "$d" -maxdepth 0 -mmin -60)" ]; fi; then
-		say "round $i is being submitted into $outdir by process $pid on $host: wait until it has been"
+	elif submitting "$d"; then
+		say "round $i is being submitted into $outdir: wait until it has been"
 		exit 1
 	fi
 done

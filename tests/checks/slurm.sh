@@ -10,7 +10,7 @@
 #    the folder refused while the first waits;
 # 2. what the summary resubmits, with new sbatch options: the files that
 #    failed and those of the task that never ran;
-# 3. the whole list again.
+# 3. the whole list again, after a round folder left half made.
 #
 # After each round the summary, over every round so far, must name every
 # file that failed, with its statuses and message, and every file of the
@@ -286,12 +286,17 @@ outputs "round 2" out slurm "${all[@]}"
 inodes out slurm >inodes.2
 check "round 2: no output of round 1 written again" [ -z "$(comm -23 inodes.1 inodes.2)" ]
 
-# Round 3: the whole list again, which skips every output there.
+# Round 3: the whole list again, which skips every output there, after a
+# round folder that a submit.sh killed before it submitted left half made:
+# neither the submission nor the summary stops at it.
+mkdir out/slurm/3
+cp list out/slurm/3/list
+sh -c 'echo "$1 $$"' - "$HOSTNAME" >out/slurm/3/submitter
 "$examples/submit.sh" -k 8 list out "$flat" -n >submit.3 2>&1
-check "round 3: submit.sh" [ -s out/slurm/3/job ] || { cat submit.3; exit 1; }
-job=$(cut -d ' ' -f 1 out/slurm/3/job)
+check "round 3: submit.sh" [ -s out/slurm/4/job ] || { cat submit.3; exit 1; }
+job=$(cut -d ' ' -f 1 out/slurm/4/job)
 waitjob "$job"
-sed 's/^2\t/3\t/' want.2 >want.3
+sed 's/^2\t/4\t/' want.2 >want.3
 "$examples/summary.sh" out >summary.3 2>&1
 round 3 $? 1 "out: $n files in 3 rounds: 0 ok, ${#all[@]} skipped, $bad failed, 0 not run$(bycause causes.2)"
 outputs "round 3" out slurm "${all[@]}"
