@@ -9,6 +9,8 @@
 #    moves less with the host's load; then the instructions per input byte
 #    of each under callgrind, for those valgrind runs (on a problem a tenth
 #    the size);
+#  - the instructions per byte of avx512 and avx2 counted by single steps
+#    under ptrace, where the processor has AVX-512;
 #  - the filter beside its peers (the plain stdio version and the awk
 #    one-liners) on the canonical layout;
 #  - peak memory with input through a pipe, for 1 MB and 500 MB.
@@ -22,6 +24,11 @@ cd "$(dirname "$0")/.."
 reps=${1:-7}
 vars=1000000
 clauses=${CLAUSES:-4200000}
+
+# What the figures were measured on, first: the processor's name, or where
+# the system gives none (AArch64 has no "model name"), its architecture.
+cpu=$(sed -n '/^model name/{s/^[^:]*: *//p;q;}' /proc/cpuinfo 2>/dev/null || true)
+printf 'processor: %s\n' "${cpu:-$(uname -m)}"
 
 tests/ci/release.sh
 b=build/release
@@ -226,6 +233,74 @@ neon_guest() {
 	done
 }
 neon_guest
+
+# AVX-512: instructions per input byte counted by single steps under
+# ptrace (bench/stepcount.cpp), since valgrind hides AVX-512 from the
+# programs it runs and a virtual machine may have no hardware counters; and
+# avx2 beside it, to set against callgrind's figure above. A step takes
+# some tens of microseconds, so the inputs are small: the figure is what
+# 580 kB of the canonical problem takes beyond 97 kB, per byte, which
+# leaves out the program's start. Every output counted is checked.
+step_counts() {
+	local p s n f i size0 size1 n0 n1 skip=
+	local -a sizes=(4000 24000) impls=(avx512 avx2) runs=() pids=() codes=()
+	local title='instructions per byte by single steps (ptrace), canonical problem, 580 kB beyond 97 kB'
+	if [[ " ${simds[*]} " != *" avx512 "* ]]; then
+		printf '\n%s: skipped, this processor has no AVX-512\n' "$title"
+		return
+	fi
+	for p in flat wrap; do
+		for n in "${sizes[@]}"; do
+			gen_problem "$p" $vars "$n" plain 3
+			mv "$data/$p.in" "$data/$p-$n.in"
+			mv "$data/$p.want" "$data/$p-$n.want"
+			for s in "${impls[@]}"; do
+				f=$data/$p-$n-$s
+				CLAUSE_SIMD=$s STEPCOUNT_OUT=$f.count "$bin/stepcount" "$b/clause$p" \
+					<"$data/$p-$n.in" >"$f.out" 2>"$f.err" &
+				pids+=($!)
+				runs+=("$f")
+			done
+		done
+	done
+	for i in "${!pids[@]}"; do
+		codes[i]=0
+		wait "${pids[i]}" || codes[i]=$?
+	done
+	for i in "${!runs[@]}"; do
+		f=${runs[i]}
+		if [ "${codes[i]}" = 77 ]; then
+			# ptrace forbidden here: stepcount's last line says why.
+			skip=$(tail -n 1 "$f.err")
+		elif [ "${codes[i]}" != 0 ] || ! cmp -s "$f.out" "${f%-*}.want"; then
+			echo "${f##*/} under stepcount: wrong output or status ${codes[i]}" >&2
+			cat "$f.err" >&2
+			exit 1
+		fi
+	done
+	if [ -n "$skip" ]; then
+		printf '\n%s: skipped, %s\n' "$title" "$skip"
+	else
+		printf '\n%s\n' "$title"
+		printf '%-12s' program
+		printf ' %8s' "${impls[@]}"
+		printf '\n'
+		for p in flat wrap; do
+			printf '%-12s' "clause$p"
+			size0=$(stat -c %s "$data/$p-${sizes[0]}.in")
+			size1=$(stat -c %s "$data/$p-${sizes[1]}.in")
+			for s in "${impls[@]}"; do
+				n0=$(cat "$data/$p-${sizes[0]}-$s.count")
+				n1=$(cat "$data/$p-${sizes[1]}-$s.count")
+				awk -v a="$n0" -v b="$n1" -v x="$size0" -v y="$size1" \
+					'BEGIN { printf " %8.2f", (b - a) / (y - x) }'
+			done
+			printf '\n'
+		done
+	fi
+	rm -f "$data"/flat-* "$data"/wrap-*
+}
+step_counts
 
 gen_problem flat $vars "$clauses" plain 3
 gen_problem wrap $vars "$clauses" plain 3
