@@ -20,7 +20,8 @@
 #
 # One run at a time converts into OUTDIR: each holds a lock on
 # OUTDIR/parallel.lock, and another run into the same folder refuses,
-# with status 1. Otherwise the status is parallel's: 0 when every job
+# with status 1. A run removes what an earlier one's jobs killed outright
+# left (../stale.sh). Otherwise the status is parallel's: 0 when every job
 # succeeded, else the number of jobs that failed (101 for more than 100).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,10 +46,13 @@ while [ $# -gt 0 ]; do
 done
 
 # lock OUTDIR: the lock of the runs into OUTDIR, held until every process
-# of this run has ended (they inherit it).
+# of this run has ended (they inherit it). Once it is held, no job of
+# another run is at work there: the temporary outputs that jobs killed
+# outright left behind are removed, and named on standard error.
 lock() {
 	exec 9>>"$1/parallel.lock"
 	flock -n 9 || { echo "run.sh: another run.sh is converting into $1: wait until it has ended" >&2; exit 1; }
+	"$examples/stale.sh" --clean "$1" 'slurm*' >&2
 }
 
 if [ "${1:-}" = --resume-failed ]; then
@@ -80,5 +84,7 @@ else
 	pwd >"$state/cwd"
 	resume=()
 fi
-exec parallel "${resume[@]}" "${procs[@]}" --halt never --joblog "$state/joblog" \
-	-a "$state/tasks" -q "${command[@]}"
+# A job stopped with parallel (SIGTERM, a closing terminal) has 3 s to
+# remove its temporary output and record how it ended before SIGKILL.
+exec parallel "${resume[@]}" "${procs[@]}" --halt never --termseq TERM,3000,KILL,25 \
+	--joblog "$state/joblog" -a "$state/tasks" -q "${command[@]}"

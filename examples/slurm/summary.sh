@@ -8,8 +8,8 @@
 #
 #   summary.sh [--clean] [--resubmit [-x SBATCH_OPTION]...] OUTDIR
 #
-# --clean removes the stale temporary outputs. --resubmit submits the
-# files of the lines again, as a new round, with the options and the
+# --clean removes the stale temporary outputs; so does --resubmit, which
+# submits the files of the lines again, as a new round, with the options and the
 # filter of the last; -x options given after it take the place of that
 # round's -x options (-x --time=4:00:00 for files that ran out of time).
 # A round folder that submit.sh left half made is passed over. The status
@@ -52,6 +52,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
 awk '$2 != "N/A" { print }' <<<"$queue" >"$scratch/waiting"
 mapfile -t live < <(awk '{ print "slurm" $1 "_" $2 }' "$scratch/waiting")
+# What is resubmitted replaces the outputs that ended tasks left half made.
+[ "$resubmit" = 0 ] || clean=(--clean)
 "$here/../stale.sh" "${clean[@]}" "$outdir" "${live[@]}"
 status=0
 "$here/../tally.sh" -r -w "$scratch/waiting" "$label" "$scratch/todo" "${rounds[@]}" || status=$?

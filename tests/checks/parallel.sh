@@ -196,8 +196,8 @@ check "two files with one output: both named" grep -q -x -F \
 
 # A job killed outright during its first file, held there by a pipe, as
 # when its node is lost: the file did not finish, the rest of the slice
-# never ran, the temporary output is named stale and --clean removes it;
-# the jobs run again convert every file.
+# never ran, the temporary output is named stale, and the run again
+# removes it and converts every file.
 mkdir killed
 mkfifo killed/first.cnf
 cp "$corpus/uf50-01.cnf" killed/second.cnf
@@ -223,14 +223,13 @@ cause="killed, no record of its end: SIGKILL, out of memory or a lost node"
 } >want.killed
 "$examples/summary.sh" kout >summary.killed 2>&1
 round killed $? 1 "kout: 2 files in 1 tasks of 2: 0 ok, 0 skipped, 0 failed, 2 not run; by cause: 2 $cause"
-"$examples/summary.sh" --clean kout >clean.killed 2>&1
-check "a job killed outright: --clean removes its temporary output" grep -q -x -F \
-	"$(printf 'removed\t-\t-\ttemporary output of parallel job 1 on %s, which has ended\t%s' "$HOSTNAME" "$tmp/kout/$temp")" clean.killed
 rm killed/first.cnf
 cp "$corpus/uf50-01.cnf" killed/first.cnf
 "$flat" <killed/first.cnf >want/first.lines
 cp want/first.lines want/second.lines
 "$examples/run.sh" --resume-failed kout >resume.killed 2>&1
+check "a job killed outright: the run again removes its temporary output" grep -q -x -F \
+	"$(printf 'removed\t-\t-\ttemporary output of parallel job 1 on %s, which has ended\t%s' "$HOSTNAME" "$tmp/kout/$temp")" resume.killed
 : >want.resumed
 "$examples/summary.sh" kout >summary.resumed 2>&1
 round resumed $? 0 "kout: 2 files in 1 tasks of 2: 2 ok, 0 skipped, 0 failed, 0 not run"

@@ -358,7 +358,13 @@ cause="time limit"
 	printf '1\tnot run\ttask %s_0\t-\tnever ran (%s)\t%s\n' "$timedjob" "$cause" "$tmp/timed/second.cnf"
 } >want.timed
 "$examples/summary.sh" tout >summary.timed 2>&1
-round timed $? 1 "tout: 2 files in 1 tasks of 2: 0 ok, 0 skipped, 0 failed, 2 not run; by cause: 2 $cause"
+status=$?
+# Slurm kills what is left of the task KillWait after its SIGTERM: on a
+# busy machine that may come before the conversion has removed its
+# temporary output, which is then named stale, and the resubmission below
+# removes it. Which comes first is Slurm's timing, not the recipe's.
+sed -i '/^stale	/d' summary.timed
+round timed "$status" 1 "tout: 2 files in 1 tasks of 2: 0 ok, 0 skipped, 0 failed, 2 not run; by cause: 2 $cause"
 rm timed/first.cnf
 cp "$corpus/uf50-01.cnf" timed/first.cnf
 "$examples/summary.sh" --resubmit -x --time=5 tout >resubmit.timed 2>&1
