@@ -156,17 +156,26 @@ bycause() {
 
 # killtask PATTERN: kills, by SIGKILL, the process whose command line
 # matches PATTERN (pgrep -f) and every process it started, as a lost node
-# would: nothing of them gets to say how it ended. They are stopped first,
+# would: nothing of them gets to say how it ended. A Slurm batch script and
+# a GNU parallel job each lead a process group of their own, which one
+# kill ends at once; else the tree is walked, each process stopped first,
 # so that none starts another meanwhile.
 killtask() {
-	local pids=() all=() p
-	mapfile -t pids < <(pgrep -f -- "$1")
+	local pid group pids=() all=() p
+	pid=$(pgrep -f -- "$1" | head -n 1)
+	[ -n "$pid" ] || return 1
+	group=$(ps -o pgid= -p "$pid" | tr -d ' ')
+	if [ "$group" = "$pid" ]; then
+		kill -KILL -- "-$group"
+		return
+	fi
+	pids=("$pid")
 	while [ ${#pids[@]} -gt 0 ]; do
 		all+=("${pids[@]}")
 		kill -STOP "${pids[@]}" 2>/dev/null
 		mapfile -t pids < <(for p in "${pids[@]}"; do pgrep -P "$p"; done)
 	done
-	[ ${#all[@]} -gt 0 ] && kill -KILL "${all[@]}" 2>/dev/null
+	kill -KILL "${all[@]}" 2>/dev/null
 }
 
 # pathwithout TOOL: prints a PATH in which TOOL is not found: a folder of
