@@ -106,10 +106,12 @@ waitjob() {
 
 # hold PIPE MARKER: opens the named pipe PIPE for writing, so that the task
 # reading it goes on waiting for its end, and makes the file MARKER once
-# it is open; holds it open for 300 s at most. In the background.
+# it is open; holds it open for 300 s at most. In the background, without
+# the cluster's lock (descriptor 9), which a holder left behind by a test
+# that stopped early would otherwise keep from the next cluster.
 hold() {
 	# shellcheck disable=SC2016	# the script that bash -c runs
-	timeout 300 bash -c 'exec 4>"$1" && : >"$2" && exec sleep 300' holder "$@" &
+	timeout 300 bash -c 'exec 9<&- 4>"$1" && : >"$2" && exec sleep 300' holder "$@" &
 }
 
 # until_there PATTERN: until a file matches PATTERN, for 60 s at most.
