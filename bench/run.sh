@@ -182,6 +182,24 @@ by_layout wrap
 # shellcheck source=tests/lib/simdtable.sh
 . tests/lib/simdtable.sh
 
+# perbyte PROGRAM SMALL LARGE IMPL...: a row of instructions per byte of
+# the larger problem beyond the smaller, for each implementation, from the
+# counts in $data/PROGRAM-SIZE-IMPL.count and the inputs $data/PROGRAM-SIZE.in.
+perbyte() {
+	local p=$1 small=$2 large=$3 s size0 size1 n0 n1
+	shift 3
+	printf '%-12s' "clause$p"
+	size0=$(stat -c %s "$data/$p-$small.in")
+	size1=$(stat -c %s "$data/$p-$large.in")
+	for s; do
+		n0=$(cat "$data/$p-$small-$s.count")
+		n1=$(cat "$data/$p-$large-$s.count")
+		awk -v a="$n0" -v b="$n1" -v x="$size0" -v y="$size1" \
+			'BEGIN { printf " %8.2f", (b - a) / (y - x) }'
+	done
+	printf '\n'
+}
+
 # NEON: the guest instructions per input byte of an AArch64 build under
 # qemu-aarch64 -singlestep, where the cross compiler and qemu are here, on
 # each implementation it holds (those cmake/simd.cmake has for aarch64 and
@@ -190,7 +208,7 @@ by_layout wrap
 # is what 1 MB takes beyond 200 kB, per byte, which leaves out the program's
 # start (a log of 100 MB would run to gigabytes).
 neon_guest() {
-	local a=build/release-aarch64 p s n size0 size1 n0 n1 table
+	local a=build/release-aarch64 p s n table
 	local -a sizes=(8500 42500) simds
 	table=$(simdtable . aarch64)
 	mapfile -t simds <<<"$table"
@@ -219,16 +237,7 @@ neon_guest() {
 			done
 		done
 		wait
-		printf '%-12s' "clause$p"
-		size0=$(stat -c %s "$data/$p-${sizes[0]}.in")
-		size1=$(stat -c %s "$data/$p-${sizes[1]}.in")
-		for s in "${simds[@]}"; do
-			n0=$(cat "$data/$p-${sizes[0]}-$s.count")
-			n1=$(cat "$data/$p-${sizes[1]}-$s.count")
-			awk -v a="$n0" -v b="$n1" -v x="$size0" -v y="$size1" \
-				'BEGIN { printf " %8.2f", (b - a) / (y - x) }'
-		done
-		printf '\n'
+		perbyte "$p" "${sizes[@]}" "${simds[@]}"
 		rm -f "$data/$p"-*
 	done
 }
@@ -242,7 +251,7 @@ neon_guest
 # 580 kB of the canonical problem takes beyond 97 kB, per byte, which
 # leaves out the program's start. Every output counted is checked.
 step_counts() {
-	local p s n f i size0 size1 n0 n1 skip=
+	local p s n f i skip=
 	local -a sizes=(4000 24000) impls=(avx512 avx2) runs=() pids=() codes=()
 	local title='instructions per byte by single steps (ptrace), canonical problem, 580 kB beyond 97 kB'
 	if [[ " ${simds[*]} " != *" avx512 "* ]]; then
@@ -286,16 +295,7 @@ step_counts() {
 		printf ' %8s' "${impls[@]}"
 		printf '\n'
 		for p in flat wrap; do
-			printf '%-12s' "clause$p"
-			size0=$(stat -c %s "$data/$p-${sizes[0]}.in")
-			size1=$(stat -c %s "$data/$p-${sizes[1]}.in")
-			for s in "${impls[@]}"; do
-				n0=$(cat "$data/$p-${sizes[0]}-$s.count")
-				n1=$(cat "$data/$p-${sizes[1]}-$s.count")
-				awk -v a="$n0" -v b="$n1" -v x="$size0" -v y="$size1" \
-					'BEGIN { printf " %8.2f", (b - a) / (y - x) }'
-			done
-			printf '\n'
+			perbyte "$p" "${sizes[@]}" "${impls[@]}"
 		done
 	fi
 	rm -f "$data"/flat-* "$data"/wrap-*

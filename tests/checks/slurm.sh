@@ -114,6 +114,18 @@ hold() {
 	timeout 300 bash -c 'exec 9<&- 4>"$1" && : >"$2" && exec sleep 300' holder "$@" &
 }
 
+# piped NAME: the folder NAME with a named pipe first.cnf, held open
+# (hold; the holder's pid in held), and a problem second.cnf, and their
+# list, NAME.list; NAME.opened once the pipe is open.
+piped() {
+	mkdir "$1"
+	mkfifo "$1/first.cnf"
+	cp "$corpus/uf50-01.cnf" "$1/second.cnf"
+	printf '%s\n' "$1/first.cnf" "$1/second.cnf" >"$1.list"
+	hold "$1/first.cnf" "$1.opened"
+	held=$!
+}
+
 # until_there PATTERN: until a file matches PATTERN, for 60 s at most.
 until_there() {
 	local i
@@ -157,12 +169,8 @@ cpus=$(sinfo -h -o %C | cut -d / -f 4)
 # A task at its time limit, held by a pipe in its first file: started
 # first, and looked at last, since Slurm takes up to half a minute past
 # the limit to end it. A limit is whole minutes.
-mkdir timed
-mkfifo timed/first.cnf
-cp "$corpus/uf50-01.cnf" timed/second.cnf
-printf '%s\n' timed/first.cnf timed/second.cnf >timed.list
-hold timed/first.cnf timed.opened
-timeholder=$!
+piped timed
+timeholder=$held
 "$examples/submit.sh" -s 2 -x --time=1 timed.list tout "$flat" -n >submit.timed 2>&1
 check "time limit: submit.sh" [ -s tout/slurm/1/job ] || cat submit.timed
 until_there timed.opened
@@ -309,12 +317,8 @@ check "round 3: no output written again" cmp -s inodes.2 inodes.3
 # when its node is lost: the file did not finish, the rest of its slice
 # never ran, its temporary output is named stale and --clean removes it;
 # what is resubmitted converts every file.
-mkdir killed
-mkfifo killed/first.cnf
-cp "$corpus/uf50-01.cnf" killed/second.cnf
-printf '%s\n' killed/first.cnf killed/second.cnf >killed.list
-hold killed/first.cnf killed.opened
-holder=$!
+piped killed
+holder=$held
 "$examples/submit.sh" -s 2 killed.list kout "$flat" -n >submit.killed 2>&1
 job=$(cut -d ' ' -f 1 kout/slurm/1/job)
 until_there killed.opened
