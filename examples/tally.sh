@@ -62,10 +62,9 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 		close(path)
 		return text
 	}
-	# cause(t): what is known of why task t stopped, from its record, its
-	# Slurm output, the check before the job and the folder.
+	# cause(t, record): what is known of why task t stopped, from its
+	# record, its Slurm output, the check before the job and the folder.
 	function cause(t, record, out) {
-		record = slurp(dir "/task-" t ".done")
 		out = slurp(dir "/slurm-" t ".out")
 		if (out ~ /DUE TO TIME LIMIT/) return "time limit"
 		if (out ~ /DUE TO NODE FAIL/) return "node failure"
@@ -147,8 +146,8 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 					else logged[i] = line
 				}
 				close(logf)
-				why = cause(t)
 				record = slurp(dir "/task-" t ".done")
+				why = cause(t, record)
 				for (i = first; i <= last; i++) {
 					if (i in logged) {
 						state = field(logged[i], 1)
