@@ -2,7 +2,8 @@
 # Every kind of number and blank at every place where the readers change
 # gear: across the end of the input buffer (the case is moved over the
 # buffer end byte by byte) and at every offset of a 64-byte window (the
-# case is preceded by clauses whose lengths step by one byte).
+# case is preceded by clauses whose lengths step by one byte, and so is
+# each number of it after the filler).
 #
 #   boundary.sh flat|wrap end|window PROGRAM INSIZE SKIP [PART/PARTS | NAME]
 #
@@ -73,16 +74,28 @@ done
 blanks70=''
 for ((i = 0; i < 70; i++)); do blanks70+=${blanks[i % 6]}; done
 
-# The filler: plain clauses that stand before each unusual number at the
-# window offsets, a window's worth (f and g in the input of each program,
-# F and G in its output). Across the buffer end the cases are compact, so
-# there is none.
-fn=0
-[ "$mode" = end ] || fn=8
+# The filler: clauses that stand before each unusual number (f and g in
+# the input of each program, F and G in its output). Across the buffer end
+# the cases are compact, so there is none. At the window offsets it is made
+# anew for each step (filler STEP): first a clause that only the plain step
+# reads (its count or literal has a leading zero), after which the fast
+# paths start afresh, then clauses STEP bytes longer than the shortest and
+# a window's worth more, so that every unusual number of a row, not only
+# its first, meets every offset from where the fast paths started.
 f='' F='' g='' G=''
-for ((i = 11; i < 11 + fn; i++)); do
-	f+="-$i$i 0\\n" F+="-$i$i \\n" g+="1 -$i$i\\n" G+="-$i$i 0\\n"
-done
+filler() {
+	local i lit=10000000
+	lit=${lit:0:$1 % 8 + 1}
+	[ $(($1 % 8)) = 7 ] && lit=-1000000
+	f='07 0\n' F='7 \n' g='01 1\n' G='1 0\n'
+	for ((i = 0; i < $1 / 8; i++)); do
+		f+='-1111 0\n' F+='-1111 \n' g+='1 -1111\n' G+='-1111 0\n'
+	done
+	f+="$lit 0\\n" F+="$lit \\n" g+="1 $lit\\n" G+="$lit 0\\n"
+	for ((i = 11; i < 19; i++)); do
+		f+="-$i$i 0\\n" F+="-$i$i \\n" g+="1 -$i$i\\n" G+="-$i$i 0\\n"
+	done
+}
 
 # header N: the problem line or counts; want_header N: what is written for it.
 header() {
@@ -139,24 +152,21 @@ clause() {
 	fi
 }
 
-# at_window NAME N STATUS: the body after J / 8 + 1 clauses that are J
-# bytes longer than the shortest, for J from 0 to 71, so that it starts at
-# every offset of a window.
+# at_window NAME N STATUS: the body after step / 8 + 1 clauses that are
+# step bytes longer than the shortest, so that it starts at offset step of
+# a window; step goes from 0 to 71, and the filler steps with it.
 at_window() {
-	local j i lit plain=10000000
+	local i lit=10000000 plain=10000000
 	[ "$prog" = flat ] || plain=1000000
-	for ((j = 0; j < 72; j++)); do
-		header $(($2 + j / 8 + 1)) >"$tmp/in"
-		want_header $(($2 + j / 8 + 1)) >"$tmp/want"
-		for ((i = 0; i < j / 8; i++)); do clause $plain; done
-		lit=10000000
-		lit=${lit:0:j % 8 + 1}
-		[ $((j % 8)) = 7 ] && lit=-1000000
-		clause "$lit"
-		printf '%s' "$body" >>"$tmp/in"
-		printf '%s' "$bodyout" >>"$tmp/want"
-		run "$1, after prefix $j" 0 "$tmp/in" "$tmp/want" "$3"
-	done
+	header $(($2 + step / 8 + 1)) >"$tmp/in"
+	want_header $(($2 + step / 8 + 1)) >"$tmp/want"
+	for ((i = 0; i < step / 8; i++)); do clause $plain; done
+	lit=${lit:0:step % 8 + 1}
+	[ $((step % 8)) = 7 ] && lit=-1000000
+	clause "$lit"
+	printf '%s' "$body" >>"$tmp/in"
+	printf '%s' "$bodyout" >>"$tmp/want"
+	run "$1, after prefix $step" 0 "$tmp/in" "$tmp/want" "$3"
 }
 
 # row NAME BODY OUTPUT STDERR [+1]: one case of the table, run in this mode.
@@ -164,7 +174,7 @@ at_window() {
 declare -A names
 row() {
 	local lines n status=0
-	if [ -n "${names[$1]+1}" ]; then
+	if [ "$step" = 0 ] && [ -n "${names[$1]+1}" ]; then
 		fail "clause$prog.boundary: two rows are named '$1'"
 		return
 	fi
@@ -196,8 +206,16 @@ row() {
 ok() { row "$1" "$2" "$3" ''; }
 bad() { row "$1" "$2" "$3" 'Bad input\n' "${4:-}"; }
 
-rows=0
-# shellcheck source=/dev/null
-. "$(dirname "$0")/../cases/clause$prog.boundary"
+rows=0 step=0
+if [ "$mode" = end ]; then
+	# shellcheck source=/dev/null
+	. "$(dirname "$0")/../cases/clause$prog.boundary"
+else
+	for ((step = 0; step < 72; step++)); do
+		filler "$step"
+		# shellcheck source=/dev/null
+		. "$(dirname "$0")/../cases/clause$prog.boundary"
+	done
+fi
 [ "$rows" -gt 0 ] || echo "boundary: no row of clause$prog.boundary is named $only"
 summary "boundary $prog $mode$label"
