@@ -6,12 +6,127 @@
 
 namespace CLAUSE_SIMD_NAME {
 
-// Converts the clauses at s.in a window at a time, while the windows take
-// them; it may stop inside a clause, which the plain step then finishes.
-// In a window every number is copied with the first blank after it, except
-// that a 0 (-0, +0) goes and its blank becomes the line end; a "+" goes,
-// and so do all other blanks.
-flatstate copywindows(flatstate s)
+// A block writes what a window writes: the digits of every number but a 0
+// (-0, +0), a minus before them, and the first blank after each number,
+// which after a 0 becomes the line end; the "+" goes, and so do all other
+// blanks. A 0 is a first digit 0 with a blank after it: in a block that
+// the blocks take, any other byte after it would make the number bad.
+static inline uint64_t flat_keep(const classes &c, const block &b, uint64_t zeroafter)
+{
+	return (c.digit & ~b.first0) | (c.minus & ~zeroafter) | (c.space & b.tokenbefore);
+}
+static inline uint64_t flat_lineends(const classes &c, const block &b)
+{
+	return c.space & b.first0before;
+}
+
+// The state where the blocks stop, and whether they stopped only at the
+// end of the buffer's long stretch (nearend), not after the last clause or
+// for the plain step.
+struct blocksend {
+	flatstate s;
+	bool nearend;
+};
+
+// Going back to q, the start of a number that the block before p began:
+// what that block wrote of it (its digits but a 0, and a minus before all
+// but a 0, as flat_keep() has it) is taken back, and its 0 not counted.
+static flatstate flat_back(flatstate s, const unsigned char *q, const unsigned char *p)
+{
+	for (const unsigned char *b = q; b < p; b++) {
+		bool digit = (unsigned)(*b - '0') <= 9;
+		bool first0 = *b == '0' && (b == q || (unsigned)(b[-1] - '0') > 9);
+		s.out -= (digit && !first0) || (*b == '-' && b[1] != '0');
+		s.clauses += first0;
+	}
+	s.in = q;
+	return s;
+}
+
+// The bits of x, which are few: a block ends a clause or two. Without a
+// popcount instruction, a step a bit is fewer than the plain popcount.
+static inline int countsparse(uint64_t x)
+{
+	if (fast_popcount)
+		return popcount64(x);
+	int n = 0;
+	for (; x; x &= x - 1)
+		n++;
+	return n;
+}
+
+// The end of the blocks in the block at p (the blocks started at first),
+// which holds the last clause's 0 or a number that only the plain step
+// reads, or both: the block writes what it takes, and in goes to the first
+// byte it does not take. The masks are made again here, so that the loop
+// keeps none of them for this call.
+__attribute__((noinline)) static blocksend flat_last(unsigned char *out, int64_t clauses,
+                                                     const unsigned char *p,
+                                                     const unsigned char *first)
+{
+	blockcarry k = block_carryto(p, first);
+	uint64_t prevtoken = k.token;
+	classes c = classify(p);
+	block b = block_make(c, &k);
+	uint64_t keep = flat_keep(c, b, block_zeroafter(c, p)), nl = flat_lineends(c, b);
+	// Up to the last clause's 0 and the blank after it (bit 64 for the
+	// next block's first byte), or all the block.
+	unsigned end = 64;
+	if (popcount64(b.first0) >= clauses) {
+		end = nthbit(b.first0, (int)clauses) + 2;
+		if (end == 65 && !block_isblank(p[WINDOW]))
+			b.bad |= 1ull << 63;
+	}
+	if (b.bad & below(end < 64 ? end : 64)) {
+		int j = block_start(~c.space, prevtoken, __builtin_ctzll(b.bad));
+		if (j < 0)
+			return {flat_back({p, out, clauses}, block_startbefore(p, prevtoken), p), false};
+		out = emit(out, p, keep & below(j), nl, 0);
+		return {{p + j, out, clauses - popcount64(b.first0 & below(j))}, false};
+	}
+	uint64_t upto = below(end < 64 ? end : 64);
+	out = emit(out, p, keep & upto, nl, 0);
+	if (end == 65)
+		*out++ = '\n';
+	return {{p + end, out, 0}, false};
+}
+
+// The blocks from in while the buffer holds a block and the byte after
+// it. Where they run to that end, the number that crosses into the rest,
+// if one does, is left to the windows: the rest starts where a number may.
+static inline blocksend copyblocks(const unsigned char *in, unsigned char *out,
+                                   int64_t clauses)
+{
+	blockcarry k = {0, 0, 0, 0, 0};
+	const unsigned char *p = in;
+	// A store through out could change inend, as far as the compiler
+	// knows, so it is read once here.
+	const unsigned char *last = inend - WINDOW;
+
+	for (; p < last; p += WINDOW) {
+		if (out > outbuf + OUTSIZE - WINDOW)
+			out = block_flush(out);
+		classes c = classify(p);
+		block b = block_make(c, &k);
+		int n = countsparse(b.first0);
+		if (__builtin_expect(b.bad != 0 || n >= clauses, 0))
+			return flat_last(out, clauses, p, in);
+		out = emit<true>(out, p, flat_keep(c, b, block_zeroafter(c, p)), flat_lineends(c, b), 0);
+		clauses -= n;
+	}
+	flatstate s = {p, out, clauses};
+	if (k.token >> 63)
+		s = flat_back(s, block_startbefore(p, k.token), p);
+	return {s, true};
+}
+
+// The windows from s.in while they take the clauses; with blocks (toblocks),
+// only until the buffer holds a block and the byte after it again, which
+// refill() brings. In a window every number is copied with the first blank
+// after it, except that a 0 (-0, +0) goes and its blank becomes the line
+// end; a "+" goes, and so do all other blanks.
+template <bool toblocks>
+static flatstate copywindowsfrom(flatstate s)
 {
 	// The state in locals while the windows run: a store through out may
 	// alias s, which the caller hands over in memory, so the compiler
@@ -22,8 +137,8 @@ flatstate copywindows(flatstate s)
 	int64_t clauses = s.clauses;
 	window w;
 
-	while (clauses > 0 && window_prepare(in, out, true) &&
-	       window_open(classify(in), &w)) {
+	while (clauses > 0 && !(toblocks && inend - in > WINDOW) &&
+	       window_prepare(in, out, true) && window_open(classify(in), &w)) {
 		// Nothing after the last clause's 0 and its blank is taken.
 		if (popcount64(w.zeronums) >= clauses)
 			window_cut(&w, nthbit(w.zeronums, (int)clauses) + 2);
@@ -34,6 +149,27 @@ flatstate copywindows(flatstate s)
 		clauses -= popcount64(w.zeronums);
 	}
 	return {in, out, clauses};
+}
+
+// Converts the clauses at s.in, by blocks where the buffer holds them and by
+// windows near its end, while they take them; it may stop inside a clause,
+// which the plain step then finishes.
+flatstate copywindows(flatstate s)
+{
+	if (!blockwise)
+		return copywindowsfrom<false>(s);
+	for (;;) {
+		if (s.clauses > 0 && inend - s.in > WINDOW) {
+			blocksend e = copyblocks(s.in, s.out, s.clauses);
+			if (!e.nearend)
+				return e.s;
+			s = e.s;
+		}
+		s = copywindowsfrom<true>(s);
+		if (s.clauses == 0 || inend - s.in <= WINDOW)
+			break;
+	}
+	return s;
 }
 
 }

@@ -11,13 +11,20 @@
 //    what it wrote. It may write up to 64 bytes past that end. The bytes
 //    of keep are blanks, digits and signs, and those of nl blanks: since
 //    no other kept byte is below a space, a blank becomes a space as the
-//    larger of itself and a space.
+//    larger of itself and a space. emit<true>() is the same where the kept
+//    bytes are lines, whole but for a byte or two between them, as in
+//    clauseflat's blocks, which an implementation may copy another way;
+//  - blockwise: whether clauseflat takes the long stretches of a buffer by
+//    blocks at a fixed stride rather than by windows (window.h), measured
+//    as the fewer instructions a byte on that implementation;
 //
 // and the bit helpers that window.h uses, each from the header of the
 // instruction-set feature it takes (bits/bmi2.h, bits/popcnt.h, and
 // bits/neon.h for NEON) or of its plain stand-in (bits/bmi2-plain.h,
 // bits/popcnt-plain.h):
 //
+//  - funnel64(x, lo, n): x shifted up by n with the top n bits of lo below
+//    it (bits/shld.h, bits/funnel-plain.h);
 //  - popcount64(x): the set bits of x, and fast_popcount, whether it is
 //    one instruction;
 //  - below(n): the bits below bit n, for n from 0 to 64;

@@ -18,6 +18,10 @@
 // A window always starts where a number may start: after a blank or at the
 // end of a number the reader has taken (whose next byte is then no digit).
 //
+// clauseflat takes the long stretches of a buffer in blocks instead, on the
+// implementations where that takes fewer instructions: the same rules at
+// a fixed stride, at the end of this file (window.md has the design).
+//
 // Everything here has internal linkage, since it is compiled once for each
 // SIMD implementation with that implementation's options. The object that
 // includes this file names the implementation's header in
@@ -28,6 +32,7 @@
 
 #include <assert.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "buffers.h"
 #include "digits.h"
@@ -184,6 +189,126 @@ static inline uint64_t window_numbers(const window *w, uint64_t first)
 static inline unsigned window_blank_after(const window *w, unsigned i)
 {
 	return i + __builtin_ctzll(w->space >> i);
+}
+// Blocks: the windows' work at a fixed stride, for the long stretches of a
+// buffer. A block is the 64 bytes at p, and the next one the 64 at p + 64,
+// whatever the bytes: no load waits on the masks of the block before, so
+// the processor runs several blocks at once. A number may cross from one
+// block into the next; what a block needs to know of the bytes before it
+// comes from the masks of the block before (blockcarry), each mask moved
+// up with the top bits of the one before shifted in (before()). Every rule
+// looks back, never ahead, but one: a "-" is dropped where a 0 follows
+// (block_zeroafter()).
+//
+// So a number is judged in the block of its last byte, and that block may
+// find it bad (a tenth digit, "4x", "05", a "-" before a blank) after the
+// block before wrote its first bytes: the blocks then go back to its start
+// (block_start()), at most 10 bytes before, in this block or the one
+// before. The blocks start where a window may (after a blank, or a number
+// the reader has taken), and the bytes before the first block are taken as
+// blanks (the carry all 0), never read: the byte before may be the 0 or the
+// last digit of what the plain step read.
+
+// Bit i of x moved up by n, with the top n bits of prev, the block
+// before, below it: bit i of the result stands for byte i - n.
+static inline uint64_t before(uint64_t x, uint64_t prev, unsigned n)
+{
+	return funnel64(x, prev, n);
+}
+
+// What a block leaves for the next: the bytes of its numbers, its digits
+// and first digits that are a 0 (block.first0), and its digits with one
+// and with three digits before them.
+struct blockcarry {
+	uint64_t token, digit, first0, run2, run4;
+};
+
+// The masks of one block. first0 is the first digit of each number whose
+// first digit is a 0: where the number is good, the digit of a 0, -0 or
+// +0, as window.zeronums has it. bad marks, for each number that the
+// blocks do not take, a byte at most 10 after its start, or the blank
+// after a lone sign.
+struct block {
+	uint64_t tokenbefore, first0, first0before, bad;
+};
+
+// The masks of the block classified in c, after the block that left k,
+// and what it leaves for the next.
+static_assert(SHORTDIGITS == 9, "block_make() finds the tenth digit of a run");
+static inline block block_make(const classes &c, blockcarry *k)
+{
+	block b;
+	uint64_t sign = c.minus | c.plus, token = ~c.space;
+	b.tokenbefore = before(token, k->token, 1);
+	uint64_t digitbefore = before(c.digit, k->digit, 1);
+	b.first0 = c.zero & ~digitbefore;
+	b.first0before = before(b.first0, k->first0, 1);
+	// The digits with 1, 3 and 9 digits before them.
+	uint64_t run2 = c.digit & digitbefore;
+	uint64_t run4 = run2 & before(run2, k->run2, 2);
+	uint64_t run10 = run4 & before(run4, k->run4, 4) & before(run2, k->run2, 8);
+	// A byte in no class; a sign after a byte of a number; a blank after a
+	// byte of a number that is no digit (a lone sign, since any other
+	// byte is bad itself); a digit after a leading 0; a tenth digit.
+	b.bad = ~(c.space | c.digit | sign) | (sign & b.tokenbefore) |
+	        (c.space & b.tokenbefore & ~digitbefore) | (b.first0before & c.digit) | run10;
+	*k = {token, c.digit, b.first0, run2, run4};
+	return b;
+}
+
+// What the block before p left, where the blocks started at first: the
+// top bits of its masks, which are all that before() takes, come from its
+// own bytes.
+static inline blockcarry block_carryto(const unsigned char *p, const unsigned char *first)
+{
+	blockcarry k = {0, 0, 0, 0, 0};
+	if (p != first)
+		block_make(classify(p - WINDOW), &k);
+	return k;
+}
+
+// The 0s of the block at p moved down by one: bit i for byte i + 1, which
+// for bit 63 is the first byte of the next block.
+static inline uint64_t block_zeroafter(const classes &c, const unsigned char *p)
+{
+	return c.zero >> 1 | (uint64_t)(p[WINDOW] == '0') << 63;
+}
+
+// The start of the number that holds bit at of a block whose numbers are
+// the bytes of token (at from 0 to 63), or of the sign before it where at
+// is a blank: its bit, or -1 where it starts in the block before, whose
+// numbers are the bytes of prevtoken. Then no blank is between, so it
+// starts after the last blank of that block.
+static inline int block_start(uint64_t token, uint64_t prevtoken, unsigned at)
+{
+	uint64_t starts = token & ~before(token, prevtoken, 1) & below(at + 1);
+	return starts ? 63 - __builtin_clzll(starts) : -1;
+}
+static inline const unsigned char *block_startbefore(const unsigned char *p,
+                                                     uint64_t prevtoken)
+{
+	assert(~prevtoken != 0);
+	return p - __builtin_clzll(~prevtoken);
+}
+
+// Whether the byte is one of the six blanks.
+static inline bool block_isblank(unsigned char b)
+{
+	return b == ' ' || (unsigned)(b - '\t') < 5;
+}
+
+// Flushes the output but for its last WINDOW bytes, which stay at the
+// front of the buffer: the blocks may take back what the last one wrote
+// of a number. Called where fewer than WINDOW bytes are left before the
+// end.
+static inline unsigned char *block_flush(unsigned char *out)
+{
+	unsigned char tail[WINDOW];
+	memcpy(tail, out - WINDOW, WINDOW);
+	outpos = out - WINDOW;
+	outflush();
+	memcpy(outpos, tail, WINDOW);
+	return outpos + WINDOW;
 }
 
 #endif

@@ -36,6 +36,8 @@ static inline __m256i blanks32(__m256i v)
 	return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blank, v), v);
 }
 
+static constexpr bool blockwise = true;
+
 static inline classes classify(const unsigned char *p)
 {
 	const __m256i nine = splat(9);
@@ -110,6 +112,41 @@ static inline unsigned char *copytworuns(unsigned char *out, const unsigned char
 	return out + popcount64(keep);
 }
 
+// The same where they are at most four runs, each copied behind the one
+// before. A run that is not there starts and ends at 64 (tzcnt of 0), so
+// its copy is of no bytes; nor does the end of a run at byte 63 show in
+// after, which gives it 64 too.
+static inline unsigned char *copyfourruns(unsigned char *out, const unsigned char *t,
+                                          uint64_t keep)
+{
+	uint64_t starts = keep & ~(keep << 1), after = ~keep & (keep << 1);
+	for (int i = 0; i < 4; i++) {
+		unsigned from = (unsigned)_tzcnt_u64(starts);
+		copy64(out, t + from);
+		out += _tzcnt_u64(after) - from;
+		starts &= starts - 1;
+		after &= after - 1;
+	}
+	return out;
+}
+
+template <bool lines = false>
+// The same by the bytes dropped before the last one kept (drop; end is
+// the byte after that one): all 64 bytes copied, then for each byte
+// dropped the 64 after it, one place further back each time.
+static inline unsigned char *copybydrops(unsigned char *out, const unsigned char *t,
+                                         uint64_t drop, unsigned end)
+{
+	copy64(out, t);
+	for (; drop; drop &= drop - 1) {
+		uint64_t at = _tzcnt_u64(drop);
+		copy64(out + at, t + at + 1);
+		out--;
+	}
+	return out + end;
+}
+
+template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {
@@ -121,6 +158,24 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 		if (zr)
 			v[h] = _mm256_blendv_epi8(v[h], splat('0'),
 			                          bytesof((uint32_t)(zr >> 32 * h)));
+	}
+	// The lines of a block, each whole but for the blank after its 0, are
+	// up to four runs with a byte or two dropped between: the block copied
+	// whole, then the bytes after each one dropped moved back over it, or
+	// each run copied.
+	if (lines && popcount64(keep & ~(keep << 1)) <= 4) {
+		if ((keep & (keep + 1)) == 0) {
+			_mm256_storeu_si256((__m256i *)out, v[0]);
+			_mm256_storeu_si256((__m256i *)(out + 32), v[1]);
+			return out + popcount64(keep);
+		}
+		alignas(32) unsigned char t[2 * WINDOW];
+		_mm256_store_si256((__m256i *)t, v[0]);
+		_mm256_store_si256((__m256i *)(t + 32), v[1]);
+		uint64_t drop = ~keep & (~0ull >> __builtin_clzll(keep));
+		if (popcount64(drop) <= 4)
+			return copybydrops(out, t, drop, 64 - __builtin_clzll(keep));
+		return copyfourruns(out, t, keep);
 	}
 	// One or two runs of kept bytes (a line copied whole but for its count
 	// or its 0) are copied; more (blanks or signs dropped between short

@@ -4,6 +4,7 @@
 
 #include "../bits/bmi2.h"
 #include "../bits/popcnt.h"
+#include "../bits/shld.h"
 #include "avx2-ops.h"
 
 #endif

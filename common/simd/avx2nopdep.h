@@ -6,6 +6,7 @@
 
 #include "../bits/bmi2-nopdep.h"
 #include "../bits/popcnt.h"
+#include "../bits/shld.h"
 #include "avx2-ops.h"
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "../bits/bmi2.h"
 #include "../bits/popcnt.h"
+#include "../bits/shld.h"
 #include "../simd.h"
 
 // A byte repeated, built once where the loop starts (see avx2-ops.h).
@@ -25,6 +26,8 @@ static inline uint64_t blanks64(__m512i v)
 		' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0));
 	return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(blank, v), v);
 }
+
+static constexpr bool blockwise = true;
 
 static inline classes classify(const unsigned char *p)
 {
@@ -46,6 +49,7 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 
 // The constants here are left to the compiler: built once, as in classify(),
 // they made clauseflat's window loop slower.
+template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {

@@ -9,6 +9,7 @@
 #include <arm_neon.h>
 
 #include "../bits/neon.h"
+#include "../bits/funnel-plain.h"
 #include "../bits/popcnt.h"
 #include "../simd.h"
 
@@ -40,6 +41,8 @@ static inline uint64_t codebits(const uint8x16_t code[4])
 		m[k] = shift ? vshlq_n_u8(code[k], shift) : code[k];
 	return bits64(m);
 }
+
+static constexpr bool blockwise = true;
 
 static inline classes classify(const unsigned char *p)
 {
@@ -94,6 +97,7 @@ static inline unsigned char *copytworuns(unsigned char *out, const unsigned char
 	return out + popcount64(keep);
 }
 
+template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {

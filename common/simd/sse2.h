@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include "../bits/bmi2-plain.h"
+#include "../bits/funnel-plain.h"
 #include "../bits/popcnt-plain.h"
 #include "../simd.h"
 #include "runs.h"
@@ -24,6 +25,11 @@ static inline __m128i range16(__m128i v, char lo, int n)
 	__m128i t = _mm_add_epi8(v, _mm_set1_epi8((char)(0x80 - lo)));
 	return _mm_cmplt_epi8(t, _mm_set1_epi8((char)(-128 + n)));
 }
+
+// The blocks' look back at the block before costs more here than the
+// windows' cut at their last blank saves, on some layouts (two blanks,
+// blanks first on lines).
+static constexpr bool blockwise = false;
 
 static inline classes classify(const unsigned char *p)
 {
@@ -53,6 +59,7 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	return m;
 }
 
+template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {

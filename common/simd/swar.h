@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "../bits/bmi2-plain.h"
+#include "../bits/funnel-plain.h"
 #include "../bits/popcnt-plain.h"
 #include "../simd.h"
 #include "../words.h"
@@ -40,6 +41,9 @@ static inline uint64_t swar_ne(uint64_t y, unsigned char c)
 // blank is 001, a digit 1-9 010, a 0 011, "-" 100, "+" 101, and any other
 // byte 000. The planes are gathered inverted, and a byte from 128 up, whose
 // high bit stays in each, is 000.
+// As in sse2.h: the windows take fewer instructions on some layouts.
+static constexpr bool blockwise = false;
+
 static inline classes classify(const unsigned char *p)
 {
 	uint64_t not0 = 0, not1 = 0, not2 = 0;
@@ -81,6 +85,7 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 	return ~m;
 }
 
+template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
 {

@@ -58,6 +58,9 @@ scratch
 	thousand=$(seq -s ' ' 1 1000)
 	zeros70=$(printf '0%.0s' {1..70})
 	letters70=$(printf 'x%.0s' {1..70})
+	# Literals of 62 bytes, each with its blank: what follows starts at
+	# byte 63 of the first block after the problem line's end.
+	lits62='1234567 1234567 1234567 1234567 1234567 1234567 1234567 12345 '
 }
 
 # The numbers 1 to 70, each followed by a run of blanks as long as itself,
@@ -70,9 +73,10 @@ for ((r = 1; r <= 70; r++)); do
 	for ((i = 0; i < r; i++)); do runs+=${blanks[(r + i) % 6]}; done
 	runs_out+="$r "
 done
-# Seventy blanks, the six in turn.
+# Seventy blanks, the six in turn; twice that, as bytes, after a body.
 blanks70=''
 for ((i = 0; i < 70; i++)); do blanks70+=${blanks[i % 6]}; done
+printf -v tail '%b' "$blanks70$blanks70"
 
 # The filler: clauses that stand before each unusual number (f and g in
 # the input of each program, F and G in its output). Across the buffer end
@@ -154,7 +158,10 @@ clause() {
 
 # at_window NAME N STATUS: the body after step / 8 + 1 clauses that are
 # step bytes longer than the shortest, so that it starts at offset step of
-# a window; step goes from 0 to 71, and the filler steps with it.
+# a window; step goes from 0 to 71, and the filler steps with it. Blanks
+# follow the body, which the programs never read as a clause, so that a
+# fast path that needs bytes after a number (blocks do, 64 and one) takes
+# the body's last numbers too; input that ends a clause short still does.
 at_window() {
 	local i lit=10000000 plain=10000000
 	[ "$prog" = flat ] || plain=1000000
@@ -164,7 +171,7 @@ at_window() {
 	lit=${lit:0:step % 8 + 1}
 	[ $((step % 8)) = 7 ] && lit=-1000000
 	clause "$lit"
-	printf '%s' "$body" >>"$tmp/in"
+	printf '%s' "$body$tail" >>"$tmp/in"
 	printf '%s' "$bodyout" >>"$tmp/want"
 	run "$1, after prefix $step" 0 "$tmp/in" "$tmp/want" "$3"
 }

@@ -40,6 +40,20 @@ bool openblock(const unsigned char *p, unsigned *end, uint64_t masks[5])
 	return opened;
 }
 
+// block_make() on the blocks at p and p + 64, the first where the blocks
+// start: for each, tokenbefore, first0, first0before and bad in turn.
+void blocksblock(const unsigned char *p, uint64_t masks[2][4])
+{
+	blockcarry k = {0, 0, 0, 0, 0};
+	for (int i = 0; i < 2; i++) {
+		block b = block_make(classify(p + WINDOW * i), &k);
+		masks[i][0] = b.tokenbefore;
+		masks[i][1] = b.first0;
+		masks[i][2] = b.first0before;
+		masks[i][3] = b.bad;
+	}
+}
+
 // popcount64(x), below(n), dropbits(x, n) and deposit(x, mask) in turn.
 uint64_t bitsblock(int which, uint64_t x, uint64_t y)
 {

@@ -1,8 +1,10 @@
-// worked-window: checks the worked example of common/window.md against
+// worked-window: checks the worked examples of common/window.md against
 // every SIMD implementation that the processor runs. The rows of that file
 // are read as they stand (the 64 input bytes, the masks, the output), and
 // each implementation's classify(), window_open(), window_endblanks() and
-// emit(), and clauseflat's window code on those bytes, must give them.
+// emit(), and clauseflat's window code on those bytes, must give them; and
+// so must block_make() and emit() on the two blocks of the second example,
+// and clauseflat's window code on them.
 //
 //   workedwindow window.md
 //
@@ -26,11 +28,13 @@ typedef bool openfn(const unsigned char *p, unsigned *end, uint64_t masks[5]);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
                               uint64_t nl, uint64_t zr);
 typedef flatstate windows(flatstate s);
+typedef void blocksfn(const unsigned char *p, uint64_t masks[2][4]);
 
 SIMD_TABLE(classifyby, classifyfn, classifyblock, nullptr);
 SIMD_TABLE(openby, openfn, openblock, nullptr);
 SIMD_TABLE(emitby, emitfn, emitblock, nullptr);
 SIMD_TABLE(flatby, windows, copywindows, nullptr);
+SIMD_TABLE(blocksby, blocksfn, blocksblock, nullptr);
 
 static std::map<std::string, std::string> rows;
 
@@ -104,6 +108,65 @@ static void checkflat(int simd, const std::string &input, unsigned end,
 	expect(simd, "clauseflat's read position", s.in == in + end);
 }
 
+// The two worked blocks: their input, the masks of block_make() and those
+// clauseflat makes of them, and the output of each.
+struct workedblocks {
+	std::string input, output[2];
+	uint64_t masks[2][4], keep[2], nl[2];
+};
+
+static bool readblocks(workedblocks *w)
+{
+	static const char *const maskname[4] = {"tokenbefore", "first0", "first0before", "bad"};
+	for (int i = 0; i < 2; i++) {
+		std::string x(1, "AB"[i]), in = bytesrow(("input" + x).c_str());
+		if (in.size() != WINDOW)
+			return false;
+		w->input += in;
+		w->output[i] = bytesrow(("output" + x).c_str());
+		for (int m = 0; m < 4; m++)
+			if (!maskrow((maskname[m] + x).c_str(), &w->masks[i][m]))
+				return false;
+		if (!maskrow(("keep" + x).c_str(), &w->keep[i]) ||
+		    !maskrow(("nl" + x).c_str(), &w->nl[i]))
+			return false;
+	}
+	return true;
+}
+
+// The worked blocks on one implementation; clauseflat's window code on
+// them and the " 0" that ends their last clause.
+static void checkblocks(int simd, const workedblocks &w)
+{
+	static unsigned char in[2 * WINDOW + 3 + SLACK];
+	uint64_t got[2][4];
+	const unsigned char *p = (const unsigned char *)w.input.data();
+
+	blocksby[simd](p, got);
+	expect(simd, "block_make()", memcmp(got, w.masks, sizeof got) == 0);
+	std::string all;
+	for (int i = 0; i < 2; i++) {
+		unsigned char out[2 * WINDOW];
+		size_t n = emitby[simd](out, p + WINDOW * i, w.keep[i], w.nl[i], 0) - out;
+		expect(simd, "emit() of a block", n == w.output[i].size() &&
+		                                          memcmp(out, w.output[i].data(), n) == 0);
+		all += w.output[i];
+	}
+	all += " \n";
+	int clauses = 0;
+	for (char c : all)
+		clauses += c == '\n';
+	memset(in, 0, sizeof in);
+	memcpy(in, p, 2 * WINDOW);
+	memcpy(in + 2 * WINDOW, " 0\n", 3);
+	inpos = in;
+	inend = in + 2 * WINDOW + 3;
+	flatstate s = flatby[simd]({in, outbuf, clauses});
+	expect(simd, "clauseflat's output of the blocks",
+	       s.clauses == 0 && (size_t)(s.out - outbuf) == all.size() &&
+	               memcmp(outbuf, all.data(), all.size()) == 0);
+}
+
 int main(int argc, char **argv)
 {
 	classes c;
@@ -121,6 +184,11 @@ int main(int argc, char **argv)
 	    !maskrow("endblanks", &want[4]) || !maskrow("keep", &keep) || !maskrow("nl", &nl) ||
 	    want[0] == 0) {
 		printf("FAIL: %s does not hold the worked example\n", argv[1]);
+		return 1;
+	}
+	workedblocks blocks;
+	if (!readblocks(&blocks)) {
+		printf("FAIL: %s does not hold the worked blocks\n", argv[1]);
 		return 1;
 	}
 	const unsigned char *p = (const unsigned char *)input.data();
@@ -147,6 +215,7 @@ int main(int argc, char **argv)
 		size_t n = emitby[simd](out, p, keep, nl, 0) - out;
 		expect(simd, "emit()", n == output.size() && memcmp(out, output.data(), n) == 0);
 		checkflat(simd, input, wantend, output);
+		checkblocks(simd, blocks);
 		if (failures == before) {
 			printf("worked-window: %s checked\n", simdname(simd));
 			passed++;
