@@ -59,6 +59,7 @@ int main(int argc, char **argv)
 	perror(argv[1]);
 	return 127;
 #else
+	(void)argv;
 	return unable("no seccomp filter for this system here");
 #endif
 }
