@@ -151,13 +151,22 @@ static flatstate copywindowsfrom(flatstate s)
 	return {in, out, clauses};
 }
 
+// The windows where the implementation takes no blocks, in a function of
+// their own and handed the state field by field: else GCC gives the loop
+// one register move a window more than it did before there were blocks.
+__attribute__((noinline)) static flatstate copywindowsalone(flatstate s)
+{
+	const unsigned char *in = s.in;
+	return copywindowsfrom<false>({in, s.out, s.clauses});
+}
+
 // Converts the clauses at s.in, by blocks where the buffer holds them and by
 // windows near its end, while they take them; it may stop inside a clause,
 // which the plain step then finishes.
 flatstate copywindows(flatstate s)
 {
 	if (!blockwise)
-		return copywindowsfrom<false>(s);
+		return copywindowsalone(s);
 	for (;;) {
 		if (s.clauses > 0 && inend - s.in > WINDOW) {
 			blocksend e = copyblocks(s.in, s.out, s.clauses);
