@@ -4,7 +4,8 @@
 //
 //  - classify(p): the bytes of each class as bit masks (bit i stands for
 //    byte i), as struct classes below says;
-//  - equalto(p, b): the bytes equal to b;
+//  - equalto(p, b): the bytes equal to b, and cheap_equalto, whether that
+//    takes fewer instructions than moving a mask by one and reading a byte;
 //  - emit(out, p, keep, nl, zr): writes the bytes whose bits are set in
 //    keep to out, in order, with every blank made a space, or a line end
 //    where nl has a bit, and the bytes of zr made a "0"; returns the end of

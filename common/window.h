@@ -268,9 +268,12 @@ static inline blockcarry block_carryto(const unsigned char *p, const unsigned ch
 }
 
 // The 0s of the block at p moved down by one: bit i for byte i + 1, which
-// for bit 63 is the first byte of the next block.
+// for bit 63 is the first byte of the next block; in one compare of the
+// 64 bytes from p + 1 where that is cheap (cheap_equalto).
 static inline uint64_t block_zeroafter(const classes &c, const unsigned char *p)
 {
+	if (cheap_equalto)
+		return equalto(p + 1, '0');
 	return c.zero >> 1 | (uint64_t)(p[WINDOW] == '0') << 63;
 }
 

@@ -42,6 +42,8 @@ static inline classes classify(const unsigned char *p)
 	return c;
 }
 
+static constexpr bool cheap_equalto = true;
+
 static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 {
 	return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8((char)b));

@@ -62,6 +62,8 @@ static inline classes classify(const unsigned char *p)
 	return c;
 }
 
+static constexpr bool cheap_equalto = false;
+
 static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 {
 	uint8x16x4_t v = vld4q_u8(p);

@@ -50,6 +50,8 @@ static inline classes classify(const unsigned char *p)
 	return c;
 }
 
+static constexpr bool cheap_equalto = false;
+
 static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 {
 	uint64_t m = 0;
