@@ -103,16 +103,24 @@ static inline blocksend copyblocks(const unsigned char *in, unsigned char *out,
 	// knows, so it is read once here.
 	const unsigned char *last = inend - WINDOW;
 
-	for (; p < last; p += WINDOW) {
+	while (p < last) {
 		if (out > outbuf + OUTSIZE - WINDOW)
 			out = block_flush(out);
-		classes c = classify(p);
-		block b = block_make(c, &k);
-		int n = countsparse(b.first0);
-		if (__builtin_expect(b.bad != 0 || n >= clauses, 0))
-			return flat_last(out, clauses, p, in);
-		out = emit<true>(out, p, flat_keep(c, b, block_zeroafter(c, p)), flat_lineends(c, b), 0);
-		clauses -= n;
+		// The blocks that the output has room for, each writing at most
+		// WINDOW bytes, so that the loop has one bound to test.
+		size_t room = (size_t)(outbuf + OUTSIZE - WINDOW - out) / WINDOW + 1;
+		size_t blocks = (size_t)(last - p + WINDOW - 1) / WINDOW;
+		const unsigned char *stop = p + WINDOW * (room < blocks ? room : blocks);
+		for (; p < stop; p += WINDOW) {
+			classes c = classify(p);
+			block b = block_make(c, &k);
+			int n = countsparse(b.first0);
+			if (__builtin_expect(b.bad != 0 || n >= clauses, 0))
+				return flat_last(out, clauses, p, in);
+			out = emit<true>(out, p, flat_keep(c, b, block_zeroafter(c, p)),
+			                 flat_lineends(c, b), 0);
+			clauses -= n;
+		}
 	}
 	flatstate s = {p, out, clauses};
 	if (k.token >> 63)
