@@ -156,7 +156,10 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	for (int h = 0; h < 2; h++) {
 		v[h] = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
 		v[h] = _mm256_max_epu8(v[h], splat(' '));
-		v[h] = _mm256_blendv_epi8(v[h], splat('\n'), bytesof((uint32_t)(nl >> 32 * h)));
+		// A block of a long clause has no line end.
+		if (!lines || nl)
+			v[h] = _mm256_blendv_epi8(v[h], splat('\n'),
+			                          bytesof((uint32_t)(nl >> 32 * h)));
 		if (zr)
 			v[h] = _mm256_blendv_epi8(v[h], splat('0'),
 			                          bytesof((uint32_t)(zr >> 32 * h)));
