@@ -148,6 +148,22 @@ static inline unsigned char *copybydrops(unsigned char *out, const unsigned char
 	return out + end;
 }
 
+// The 64 bytes made, where every byte from the first kept one on is kept:
+// stored as they are.
+static inline unsigned char *storewhole(unsigned char *out, const __m256i v[2], uint64_t keep)
+{
+	_mm256_storeu_si256((__m256i *)out, v[0]);
+	_mm256_storeu_si256((__m256i *)(out + 32), v[1]);
+	return out + popcount64(keep);
+}
+
+// The 64 bytes made, stored in t for the copies of their runs.
+static inline void stage(unsigned char *t, const __m256i v[2])
+{
+	_mm256_store_si256((__m256i *)t, v[0]);
+	_mm256_store_si256((__m256i *)(t + 32), v[1]);
+}
+
 template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
                                   uint64_t keep, uint64_t nl, uint64_t zr)
@@ -164,19 +180,15 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 			v[h] = _mm256_blendv_epi8(v[h], splat('0'),
 			                          bytesof((uint32_t)(zr >> 32 * h)));
 	}
+	alignas(32) unsigned char t[2 * WINDOW];
 	// The lines of a block, each whole but for the blank after its 0, are
 	// up to four runs with a byte or two dropped between: the block copied
 	// whole, then the bytes after each one dropped moved back over it, or
 	// each run copied.
 	if (lines && popcount64(keep & ~(keep << 1)) <= 4) {
-		if ((keep & (keep + 1)) == 0) {
-			_mm256_storeu_si256((__m256i *)out, v[0]);
-			_mm256_storeu_si256((__m256i *)(out + 32), v[1]);
-			return out + popcount64(keep);
-		}
-		alignas(32) unsigned char t[2 * WINDOW];
-		_mm256_store_si256((__m256i *)t, v[0]);
-		_mm256_store_si256((__m256i *)(t + 32), v[1]);
+		if ((keep & (keep + 1)) == 0)
+			return storewhole(out, v, keep);
+		stage(t, v);
 		uint64_t drop = ~keep & (~0ull >> __builtin_clzll(keep));
 		if (popcount64(drop) <= 4)
 			return copybydrops(out, t, drop, 64 - __builtin_clzll(keep));
@@ -188,14 +200,9 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 	if (popcount64(keep & ~(keep << 1)) <= 2) {
 		// Every byte from the first on kept, as in a window of whole
 		// lines whose counts become their 0s: nothing to move.
-		if ((keep & (keep + 1)) == 0) {
-			_mm256_storeu_si256((__m256i *)out, v[0]);
-			_mm256_storeu_si256((__m256i *)(out + 32), v[1]);
-			return out + popcount64(keep);
-		}
-		alignas(32) unsigned char t[2 * WINDOW];
-		_mm256_store_si256((__m256i *)t, v[0]);
-		_mm256_store_si256((__m256i *)(t + 32), v[1]);
+		if ((keep & (keep + 1)) == 0)
+			return storewhole(out, v, keep);
+		stage(t, v);
 		return copytworuns(out, t, keep);
 	}
 	for (int h = 0; h < 2; h++) {
