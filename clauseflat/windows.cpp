@@ -11,14 +11,52 @@ namespace CLAUSE_SIMD_NAME {
 // which after a 0 becomes the line end; the "+" goes, and so do all other
 // blanks. A 0 is a first digit 0 with a blank after it: in a block that
 // the blocks take, any other byte after it would make the number bad.
-static inline uint64_t flat_keep(const classes &c, const block &b, uint64_t zeroafter)
+static constexpr uint64_t flat_keep(const classes &c, const block &b, uint64_t zeroafter)
 {
 	return (c.digit & ~b.first0) | (c.minus & ~zeroafter) | (c.space & b.tokenbefore);
 }
-static inline uint64_t flat_lineends(const classes &c, const block &b)
+static constexpr uint64_t flat_lineends(const classes &c, const block &b)
 {
 	return c.space & b.first0before;
 }
+
+// What the loop of the blocks needs of a block: what it writes (keep, nl),
+// its first digits 0, and whether it holds anything the blocks do not take
+// (bad), from the block's classes and the masks of the block before.
+struct flatblock {
+	uint64_t keep, nl, first0, bad;
+};
+
+#ifdef CLAUSE_SIMD_BYTECODES
+// Or from the codes of its bytes, each mask one lookup of its table; the
+// minus before a 0 is dropped after.
+typedef codecarry flatcarry;
+static inline flatcarry flat_carrystart()
+{
+	return codes_carrystart();
+}
+static inline flatblock flat_block(const unsigned char *p, flatcarry *k)
+{
+	static constexpr uint64_t keep = flat_keep(bycode.c, codeblock, 0);
+	static constexpr uint64_t nl = flat_lineends(bycode.c, codeblock);
+	bytes64 x = codes_at(p, &k->prev);
+	uint64_t minuszero = lookup(x, bycode.c.minus) & equalto(p + 1, '0');
+	return {lookup(x, keep) & ~minuszero, lookup(x, nl), lookup(x, codeblock.first0),
+	        lookup(x, codeblock.bad) | codes_run10(x, k)};
+}
+#else
+typedef blockcarry flatcarry;
+static inline flatcarry flat_carrystart()
+{
+	return {0, 0, 0, 0, 0};
+}
+static inline flatblock flat_block(const unsigned char *p, flatcarry *k)
+{
+	classes c = classify(p);
+	block b = block_make(c, k);
+	return {flat_keep(c, b, block_zeroafter(c, p)), flat_lineends(c, b), b.first0, b.bad};
+}
+#endif
 
 // The state where the blocks stop, and whether they stopped only at the
 // end of the buffer's long stretch (nearend), not after the last clause or
@@ -97,7 +135,7 @@ __attribute__((noinline)) static blocksend flat_last(unsigned char *out, int64_t
 static inline blocksend copyblocks(const unsigned char *in, unsigned char *out,
                                    int64_t clauses)
 {
-	blockcarry k = {0, 0, 0, 0, 0};
+	flatcarry k = flat_carrystart();
 	const unsigned char *p = in;
 	// A store through out could change inend, as far as the compiler
 	// knows, so it is read once here.
@@ -112,19 +150,17 @@ static inline blocksend copyblocks(const unsigned char *in, unsigned char *out,
 		size_t blocks = (size_t)(last - p + WINDOW - 1) / WINDOW;
 		const unsigned char *stop = p + WINDOW * (room < blocks ? room : blocks);
 		for (; p < stop; p += WINDOW) {
-			classes c = classify(p);
-			block b = block_make(c, &k);
+			flatblock b = flat_block(p, &k);
 			int n = countsparse(b.first0);
 			if (__builtin_expect(b.bad != 0 || n >= clauses, 0))
 				return flat_last(out, clauses, p, in);
-			out = emit<true>(out, p, flat_keep(c, b, block_zeroafter(c, p)),
-			                 flat_lineends(c, b), 0);
+			out = emit<true>(out, p, b.keep, b.nl, 0);
 			clauses -= n;
 		}
 	}
 	flatstate s = {p, out, clauses};
-	if (k.token >> 63)
-		s = flat_back(s, block_startbefore(p, k.token), p);
+	if (p != in && !block_isblank(p[-1]))
+		s = flat_back(s, block_numberstart(in, p), p);
 	return {s, true};
 }
 

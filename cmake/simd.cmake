@@ -21,7 +21,7 @@
 #             those processors run.
 #
 #           name        processor  features
-clause_simd(avx512      x86_64     avx2 bmi bmi2 popcnt avx512f avx512bw avx512vbmi2 IF fastpdep)
+clause_simd(avx512      x86_64     avx2 bmi bmi2 popcnt avx512f avx512bw avx512vbmi avx512vbmi2 avx512bitalg IF fastpdep)
 clause_simd(avx2        x86_64     avx2 bmi bmi2 popcnt IF fastpdep)
 clause_simd(avx2nopdep  x86_64     avx2 bmi bmi2 popcnt)
 clause_simd(sse2        x86_64     sse2)

@@ -79,7 +79,9 @@ static inline bool cpu_bmi2() { return cpu().ebx7 >> 8 & 1; }
 static inline bool cpu_avx2() { return (cpu().ebx7 >> 5 & 1) && ymm(); }
 static inline bool cpu_avx512f() { return (cpu().ebx7 >> 16 & 1) && zmm(); }
 static inline bool cpu_avx512bw() { return (cpu().ebx7 >> 30 & 1) && zmm(); }
+static inline bool cpu_avx512vbmi() { return (cpu().ecx7 >> 1 & 1) && zmm(); }
 static inline bool cpu_avx512vbmi2() { return (cpu().ecx7 >> 6 & 1) && zmm(); }
+static inline bool cpu_avx512bitalg() { return (cpu().ecx7 >> 12 & 1) && zmm(); }
 
 // Whether PDEP and PEXT are fast. AMD's families 15h (Excavator) and 17h
 // (Zen to Zen 2) and Hygon's 18h (a Zen) microcode them, at tens of cycles

@@ -18,6 +18,11 @@
 //  - blockwise: whether clauseflat takes the long stretches of a buffer by
 //    blocks at a fixed stride rather than by windows (window.h), measured
 //    as the fewer instructions a byte on that implementation;
+//  - where the processor looks up a bit of a 64-bit table for every byte
+//    in one instruction (avx512), the macro CLAUSE_SIMD_BYTECODES, and
+//    for the blocks' byte codes (codeparts below): codes_at(p, prev), the
+//    code of each of the 64 bytes at p, and lookup(codes, table), the bit
+//    of the table at each byte's code;
 //
 // and the bit helpers that window.h uses, each from the header of the
 // instruction-set feature it takes (bits/bmi2.h, bits/popcnt.h, and
@@ -65,6 +70,39 @@ struct packshuffles {
 					of[m] |= (uint64_t)i << 8 * j++;
 			for (; j < 8; j++)
 				of[m] |= 0x80ull << 8 * j;
+		}
+	}
+};
+
+// A byte's code, as the blocks look it up (window.h): what the rules of
+// a block read of the byte and of the two bytes before it, in six bits,
+// so that each mask those rules make is a table of 64 bits, one a code.
+//
+//   bits 0-2  the byte: 0 a blank, 1 a digit 1-9, 2 a 0, 3 "-", 4 "+",
+//             5 any other byte
+//   bits 3-4  the byte before: 0 a blank, 1 a digit 1-9, 2 a 0, 3 any other
+//   bit 5     the byte before that: 1 a digit
+//
+// For each of the three, the bits that each byte of 0-63 gives; a byte of
+// 64 and above is looked up as 63, a "?", which is in no class. The bytes
+// before ignore that: any byte in no class makes its own block bad.
+enum { CODE_BLANK, CODE_DIGIT, CODE_ZERO, CODE_MINUS, CODE_PLUS, CODE_OTHER };
+struct codeparts {
+	unsigned char self[64], before[64], beforethat[64];
+	constexpr codeparts() : self(), before(), beforethat()
+	{
+		for (int b = 0; b < 64; b++) {
+			bool blank = b == ' ' || (b >= '\t' && b <= '\r');
+			bool digit = b >= '0' && b <= '9';
+			int is = blank   ? CODE_BLANK
+			         : b == '0' ? CODE_ZERO
+			         : digit    ? CODE_DIGIT
+			         : b == '-' ? CODE_MINUS
+			         : b == '+' ? CODE_PLUS
+			                    : CODE_OTHER;
+			self[b] = (unsigned char)is;
+			before[b] = (unsigned char)((is < CODE_MINUS ? is : 3) << 3);
+			beforethat[b] = (unsigned char)(digit << 5);
 		}
 	}
 };

@@ -232,26 +232,40 @@ struct block {
 	uint64_t tokenbefore, first0, first0before, bad;
 };
 
+// What the rules of a block read of the byte before each byte: whether it
+// is a byte of a number, a digit, or the first digit 0 of a number.
+struct blockbefore {
+	uint64_t token, digit, first0;
+};
+
+// The rules of a block on its classes c and what is before each byte (v),
+// all but the tenth digit of a run, which needs more bytes before.
+static constexpr block block_rules(const classes &c, const blockbefore &v)
+{
+	uint64_t sign = c.minus | c.plus;
+	block b = {v.token, c.zero & ~v.digit, v.first0, 0};
+	// A byte in no class; a sign after a byte of a number; a blank after a
+	// byte of a number that is no digit (a lone sign, since any other
+	// byte is bad itself); a digit after a leading 0.
+	b.bad = ~(c.space | c.digit | sign) | (sign & v.token) | (c.space & v.token & ~v.digit) |
+	        (v.first0 & c.digit);
+	return b;
+}
+
 // The masks of the block classified in c, after the block that left k,
 // and what it leaves for the next.
 static_assert(SHORTDIGITS == 9, "block_make() finds the tenth digit of a run");
 static inline block block_make(const classes &c, blockcarry *k)
 {
-	block b;
-	uint64_t sign = c.minus | c.plus, token = ~c.space;
-	b.tokenbefore = before(token, k->token, 1);
+	uint64_t token = ~c.space;
 	uint64_t digitbefore = before(c.digit, k->digit, 1);
-	b.first0 = c.zero & ~digitbefore;
-	b.first0before = before(b.first0, k->first0, 1);
+	uint64_t first0 = c.zero & ~digitbefore;
+	block b = block_rules(c, {before(token, k->token, 1), digitbefore,
+	                          before(first0, k->first0, 1)});
 	// The digits with 1, 3 and 9 digits before them.
 	uint64_t run2 = c.digit & digitbefore;
 	uint64_t run4 = run2 & before(run2, k->run2, 2);
-	uint64_t run10 = run4 & before(run4, k->run4, 4) & before(run2, k->run2, 8);
-	// A byte in no class; a sign after a byte of a number; a blank after a
-	// byte of a number that is no digit (a lone sign, since any other
-	// byte is bad itself); a digit after a leading 0; a tenth digit.
-	b.bad = ~(c.space | c.digit | sign) | (sign & b.tokenbefore) |
-	        (c.space & b.tokenbefore & ~digitbefore) | (b.first0before & c.digit) | run10;
+	b.bad |= run4 & before(run4, k->run4, 4) & before(run2, k->run2, 8);
 	*k = {token, c.digit, b.first0, run2, run4};
 	return b;
 }
@@ -299,6 +313,81 @@ static inline bool block_isblank(unsigned char b)
 {
 	return b == ' ' || (unsigned)(b - '\t') < 5;
 }
+
+// The start of the number whose last byte is before p, in the blocks that
+// started at first: after the blank before it, at most 10 bytes back, as
+// the blocks took every number before p.
+static inline const unsigned char *block_numberstart(const unsigned char *first,
+                                                     const unsigned char *p)
+{
+	while (p > first && !block_isblank(p[-1]))
+		p--;
+	return p;
+}
+
+#ifdef CLAUSE_SIMD_BYTECODES
+// Blocks by byte codes, where the processor looks up a bit of a table for
+// every byte at once (simd.h): a byte's code says what it and the two
+// bytes before it are, so each mask of block_rules() is a table of 64
+// bits, one for each code. The tables are those rules themselves, on
+// masks of the 64 codes (bycode): bit c of bycode.c.digit is whether code
+// c is of a digit, and so on. A tenth digit in a row needs more bytes
+// before it than a code has: it comes from the digits with two digits
+// before them (run3), moved up with the top bits of the block before, as
+// block_make() does.
+struct codeview {
+	classes c;
+	blockbefore before;
+	uint64_t run3;
+};
+
+static constexpr codeview codes_view()
+{
+	codeview v = {};
+	for (int code = 0; code < 64; code++) {
+		int is = code & 7, before = code >> 3 & 3;
+		bool digitbefore = before == CODE_DIGIT || before == CODE_ZERO;
+		bool digitthen = code >> 5;
+		uint64_t bit = 1ull << code;
+		v.c.space |= is == CODE_BLANK ? bit : 0;
+		v.c.digit |= is == CODE_DIGIT || is == CODE_ZERO ? bit : 0;
+		v.c.minus |= is == CODE_MINUS ? bit : 0;
+		v.c.plus |= is == CODE_PLUS ? bit : 0;
+		v.c.zero |= is == CODE_ZERO ? bit : 0;
+		v.before.token |= before != CODE_BLANK ? bit : 0;
+		v.before.digit |= digitbefore ? bit : 0;
+		v.before.first0 |= before == CODE_ZERO && !digitthen ? bit : 0;
+		v.run3 |= (is == CODE_DIGIT || is == CODE_ZERO) && digitbefore && digitthen ? bit : 0;
+	}
+	return v;
+}
+static constexpr codeview bycode = codes_view();
+static constexpr block codeblock = block_rules(bycode.c, bycode.before);
+
+// What a block leaves for the next: its bytes, and its digits with two and
+// with five digits before them.
+struct codecarry {
+	bytes64 prev;
+	uint64_t run3, run6;
+};
+
+static inline codecarry codes_carrystart()
+{
+	return {codes_start(), 0, 0};
+}
+
+// The tenth digit of each run of the block whose codes are x.
+static_assert(SHORTDIGITS == 9, "codes_run10() finds the tenth digit of a run");
+static inline uint64_t codes_run10(bytes64 x, codecarry *k)
+{
+	uint64_t run3 = lookup(x, bycode.run3);
+	uint64_t run6 = run3 & before(run3, k->run3, 3);
+	uint64_t run10 = run6 & before(run6, k->run6, 4);
+	k->run3 = run3;
+	k->run6 = run6;
+	return run10;
+}
+#endif
 
 // Flushes the output but for its last WINDOW bytes, which stay at the
 // front of the buffer: the blocks may take back what the last one wrote

@@ -1,5 +1,7 @@
-// AVX-512 BW and VBMI2: one compare per class, and a byte compress into a
-// register (the compress-to-memory form is slow on some processors).
+// AVX-512 BW, VBMI, VBMI2 and BITALG: one compare per class, a byte
+// compress into a register (the compress-to-memory form is slow on some
+// processors), and for the blocks a byte permute that codes each byte and
+// a bit lookup that makes each mask from the codes.
 #ifndef CLAUSE_SIMD_AVX512_H
 #define CLAUSE_SIMD_AVX512_H
 
@@ -47,6 +49,58 @@ static constexpr bool cheap_equalto = true;
 static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 {
 	return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8((char)b));
+}
+
+// The blocks' byte codes (simd.h). Each byte's code is its own part
+// ORed with the parts that the two bytes before it give, each part by one
+// byte permute; the bytes before come from the block and prev, the 64
+// bytes before it, by one permute of the two.
+#define CLAUSE_SIMD_BYTECODES 1
+typedef __m512i bytes64;	// 64 bytes, or their codes
+
+// What the blocks take as the bytes before the first block: blanks.
+static inline bytes64 codes_start()
+{
+	return _mm512_set1_epi8(' ');
+}
+
+// Byte i of table at the low six bits of byte i of index; the masked
+// form, since GCC 12 warns of the other.
+static inline __m512i permute(const unsigned char *table, __m512i index)
+{
+	return _mm512_maskz_permutexvar_epi8(~0ull, index, _mm512_loadu_si512(table));
+}
+
+// The codes of the 64 bytes at p, after the 64 of *prev; the 64 at p
+// become *prev.
+static inline bytes64 codes_at(const unsigned char *p, bytes64 *prev)
+{
+	static constexpr codeparts parts;
+	// For byte i, the index of byte i - 1, and of i - 2, in prev and the
+	// block after it.
+	static constexpr struct upby {
+		unsigned char one[64], two[64];
+		constexpr upby() : one(), two()
+		{
+			for (int i = 0; i < 64; i++) {
+				one[i] = (unsigned char)(63 + i);
+				two[i] = (unsigned char)(62 + i);
+			}
+		}
+	} up;
+	__m512i v = _mm512_loadu_si512(p);
+	__m512i self = permute(parts.self, _mm512_min_epu8(v, _mm512_set1_epi8(63)));
+	__m512i before = permute(parts.before,
+	                         _mm512_permutex2var_epi8(*prev, _mm512_loadu_si512(up.one), v));
+	__m512i beforethat = permute(parts.beforethat,
+	                             _mm512_permutex2var_epi8(*prev, _mm512_loadu_si512(up.two), v));
+	*prev = v;
+	return _mm512_ternarylogic_epi32(self, before, beforethat, 0xfe);
+}
+
+static inline uint64_t lookup(bytes64 codes, uint64_t table)
+{
+	return _mm512_bitshuffle_epi64_mask(_mm512_set1_epi64((long long)table), codes);
 }
 
 // The constants here are left to the compiler: built once, as in classify(),

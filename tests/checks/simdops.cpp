@@ -41,17 +41,33 @@ bool openblock(const unsigned char *p, unsigned *end, uint64_t masks[5])
 }
 
 // block_make() on the blocks at p and p + 64, the first where the blocks
-// start: for each, tokenbefore, first0, first0before and bad in turn.
-void blocksblock(const unsigned char *p, uint64_t masks[2][4])
+// start, or with bycodes the lookups of the blocks' byte codes: for each,
+// tokenbefore, first0, first0before and bad in turn. False where bycodes
+// asks for codes that the implementation does not make.
+bool blocksblock(const unsigned char *p, bool bycodes, uint64_t masks[2][4])
 {
 	blockcarry k = {0, 0, 0, 0, 0};
+#ifdef CLAUSE_SIMD_BYTECODES
+	codecarry kc = codes_carrystart();
+#else
+	if (bycodes)
+		return false;
+#endif
 	for (int i = 0; i < 2; i++) {
 		block b = block_make(classify(p + WINDOW * i), &k);
+#ifdef CLAUSE_SIMD_BYTECODES
+		if (bycodes) {
+			bytes64 x = codes_at(p + WINDOW * i, &kc.prev);
+			b = {lookup(x, codeblock.tokenbefore), lookup(x, codeblock.first0),
+			     lookup(x, codeblock.first0before), lookup(x, codeblock.bad) | codes_run10(x, &kc)};
+		}
+#endif
 		masks[i][0] = b.tokenbefore;
 		masks[i][1] = b.first0;
 		masks[i][2] = b.first0before;
 		masks[i][3] = b.bad;
 	}
+	return true;
 }
 
 // popcount64(x), below(n), dropbits(x, n) and deposit(x, mask) in turn.

@@ -28,7 +28,7 @@ typedef bool openfn(const unsigned char *p, unsigned *end, uint64_t masks[5]);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
                               uint64_t nl, uint64_t zr);
 typedef flatstate windows(flatstate s);
-typedef void blocksfn(const unsigned char *p, uint64_t masks[2][4]);
+typedef bool blocksfn(const unsigned char *p, bool bycodes, uint64_t masks[2][4]);
 
 SIMD_TABLE(classifyby, classifyfn, classifyblock, nullptr);
 SIMD_TABLE(openby, openfn, openblock, nullptr);
@@ -142,8 +142,10 @@ static void checkblocks(int simd, const workedblocks &w)
 	uint64_t got[2][4];
 	const unsigned char *p = (const unsigned char *)w.input.data();
 
-	blocksby[simd](p, got);
+	blocksby[simd](p, false, got);
 	expect(simd, "block_make()", memcmp(got, w.masks, sizeof got) == 0);
+	if (blocksby[simd](p, true, got))
+		expect(simd, "the blocks' byte codes", memcmp(got, w.masks, sizeof got) == 0);
 	std::string all;
 	for (int i = 0; i < 2; i++) {
 		unsigned char out[2 * WINDOW];
