@@ -112,17 +112,17 @@ __attribute__((noinline)) static blocksend flat_last(unsigned char *out, int64_t
 	unsigned end = 64;
 	if (popcount64(b.first0) >= clauses) {
 		end = nthbit(b.first0, (int)clauses) + 2;
-		if (end == 65 && !block_isblank(p[WINDOW]))
+		if (end == 65 && !isspace_(p[WINDOW]))
 			b.bad |= 1ull << 63;
 	}
-	if (b.bad & below(end < 64 ? end : 64)) {
+	uint64_t upto = below(end < 64 ? end : 64);
+	if (b.bad & upto) {
 		int j = block_start(~c.space, prevtoken, __builtin_ctzll(b.bad));
 		if (j < 0)
 			return {flat_back({p, out, clauses}, block_startbefore(p, prevtoken), p), false};
 		out = emit(out, p, keep & below(j), nl, 0);
 		return {{p + j, out, clauses - popcount64(b.first0 & below(j))}, false};
 	}
-	uint64_t upto = below(end < 64 ? end : 64);
 	out = emit(out, p, keep & upto, nl, 0);
 	if (end == 65)
 		*out++ = '\n';
@@ -159,7 +159,7 @@ static inline blocksend copyblocks(const unsigned char *in, unsigned char *out,
 		}
 	}
 	flatstate s = {p, out, clauses};
-	if (p != in && !block_isblank(p[-1]))
+	if (p != in && !isspace_(p[-1]))
 		s = flat_back(s, block_numberstart(in, p), p);
 	return {s, true};
 }

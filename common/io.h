@@ -9,21 +9,12 @@
 #include <string.h>
 
 #include "buffers.h"
+#include "digits.h"
 
 void ioinit();
 void putint(int64_t v);	// a literal or a count
 [[noreturn]] void badinput();
 [[noreturn]] void quit(int status);
-
-constexpr bool isspace_(int c)
-{
-	return c == ' ' || (unsigned)(c - '\t') <= '\r' - '\t';
-}
-
-constexpr bool isdigit_(int c)
-{
-	return (unsigned)(c - '0') <= 9;
-}
 
 // The byte at inend (buffers.h) stops every scan of blanks or digits.
 static_assert(!isspace_(0) && !isdigit_(0), "the byte after the input ends a number");

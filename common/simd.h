@@ -46,6 +46,8 @@
 
 #include <stdint.h>
 
+#include "digits.h"
+
 enum { WINDOW = 64 };
 
 // What classify() makes of 64 bytes. Bytes 128-255 fall in no class.
@@ -92,17 +94,15 @@ struct codeparts {
 	constexpr codeparts() : self(), before(), beforethat()
 	{
 		for (int b = 0; b < 64; b++) {
-			bool blank = b == ' ' || (b >= '\t' && b <= '\r');
-			bool digit = b >= '0' && b <= '9';
-			int is = blank   ? CODE_BLANK
-			         : b == '0' ? CODE_ZERO
-			         : digit    ? CODE_DIGIT
-			         : b == '-' ? CODE_MINUS
-			         : b == '+' ? CODE_PLUS
-			                    : CODE_OTHER;
+			int is = isspace_(b)  ? CODE_BLANK
+			         : b == '0'   ? CODE_ZERO
+			         : isdigit_(b) ? CODE_DIGIT
+			         : b == '-'   ? CODE_MINUS
+			         : b == '+'   ? CODE_PLUS
+			                      : CODE_OTHER;
 			self[b] = (unsigned char)is;
 			before[b] = (unsigned char)((is < CODE_MINUS ? is : 3) << 3);
-			beforethat[b] = (unsigned char)(digit << 5);
+			beforethat[b] = (unsigned char)(isdigit_(b) << 5);
 		}
 	}
 };

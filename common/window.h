@@ -308,19 +308,13 @@ static inline const unsigned char *block_startbefore(const unsigned char *p,
 	return p - __builtin_clzll(~prevtoken);
 }
 
-// Whether the byte is one of the six blanks.
-static inline bool block_isblank(unsigned char b)
-{
-	return b == ' ' || (unsigned)(b - '\t') < 5;
-}
-
 // The start of the number whose last byte is before p, in the blocks that
 // started at first: after the blank before it, at most 10 bytes back, as
 // the blocks took every number before p.
 static inline const unsigned char *block_numberstart(const unsigned char *first,
                                                      const unsigned char *p)
 {
-	while (p > first && !block_isblank(p[-1]))
+	while (p > first && !isspace_(p[-1]))
 		p--;
 	return p;
 }
