@@ -208,9 +208,11 @@ static inline bool countat(const unsigned char *p, const window *w, unsigned c,
 	if (p[c] == '-')
 		return false;
 	c += p[c] == '+';
+	// A count has a digit at least (window_open() has seen to it).
 	int v = 0;
-	for (; c < end; c++)
+	do
 		v = v * 10 + (p[c] - '0');
+	while (++c < end);
 	*n = v;
 	*read = {v, at, end};
 	return true;
