@@ -21,8 +21,9 @@
 //  - where the processor looks up a bit of a 64-bit table for every byte
 //    in one instruction (avx512), the macro CLAUSE_SIMD_BYTECODES, and
 //    for the blocks' byte codes (codeparts below): codes_at(p, prev), the
-//    code of each of the 64 bytes at p, and lookup(codes, table), the bit
-//    of the table at each byte's code;
+//    code of each of the 64 bytes at p after the 64 bytes of prev,
+//    codes_start(), the 64 blanks taken as before the first block, and
+//    lookup(codes, table), the bit of the table at each byte's code;
 //
 // and the bit helpers that window.h uses, each from the header of the
 // instruction-set feature it takes (bits/bmi2.h, bits/popcnt.h, and

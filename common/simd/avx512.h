@@ -64,8 +64,8 @@ static inline bytes64 codes_start()
 	return _mm512_set1_epi8(' ');
 }
 
-// Byte i of table at the low six bits of byte i of index; the masked
-// form, since GCC 12 warns of the other.
+// For each byte of index, the byte of table that its low six bits
+// number; the masked form, since GCC 12 warns of the other.
 static inline __m512i permute(const unsigned char *table, __m512i index)
 {
 	return _mm512_maskz_permutexvar_epi8(~0ull, index, _mm512_loadu_si512(table));
