@@ -2,39 +2,109 @@
 // implementation: CLAUSE_SIMD_HEADER is its code (which window.h takes),
 // CLAUSE_SIMD_NAME its namespace.
 #include "window.h"
+#include "blocks.h"
 #include "counts.h"
 #include "state.h"
 
 namespace CLAUSE_SIMD_NAME {
 
-// Converts the clauses at s.in a window at a time, while the windows take
-// them; it may stop inside a clause, which the plain step then finishes.
-// In a window the literals are copied, each with the first blank after it,
-// and every literal count that follows a clause becomes that clause's
-// "0\n": its first byte the "0", its blank the line end, the rest dropped.
-// A literal count that follows no open clause is dropped whole.
-wrapstate copywindows(wrapstate s)
+// Blocks start after a window where the last count read was one digit,
+// and not while a stretch of two blocks is not left in the buffer.
+static inline bool wrap_blocksfit(const guess *g, const unsigned char *in)
+{
+	return blockwise && g->len == 1 && g->k > 0 && inend - in >= 2 * WINDOW;
+}
+
+// The blocks from s.in, where a clause is open with s.left literals to
+// come, while they take the clauses. They go back to the start of the
+// number that the last block they took ended in, if it did: the state
+// there is that of a window's start, with what was written of it taken
+// back (its digits and a minus; a count's "0").
+__attribute__((noinline)) static wrapstate copyblocks(wrapstate s)
+{
+	const unsigned char *first = s.in, *p = first;
+	// A store through out could change inend, as far as the compiler
+	// knows, so it is read once here.
+	const unsigned char *last = inend - WINDOW;
+	unsigned char *out = s.out;
+	int64_t clauses = s.clauses;
+	int left = (int)s.left;
+	wrapcarry k = wrap_carrystart();
+	uint64_t prevcounts = 0;
+
+	assert(s.open);
+	while (p <= last) {
+		if (out > outbuf + OUTSIZE - WINDOW)
+			out = block_flush(out);
+		// The blocks that the output has room for, each writing at most
+		// WINDOW bytes, so that the loop has one bound to test.
+		size_t room = (size_t)(outbuf + OUTSIZE - WINDOW - out) / WINDOW + 1;
+		size_t blocks = (size_t)(last - p) / WINDOW + 1;
+		const unsigned char *stop = p + WINDOW * (room < blocks ? room : blocks);
+		for (; p < stop; p += WINDOW) {
+			wrapblock b = wrap_block(p, &k);
+			int next = left;
+			uint64_t at;
+			bool digits = wrap_counts(p, b.starts, &next, &at);
+			// The blank after each count; bit 0 for a count that ended the
+			// block before.
+			uint64_t lineends = before(at, prevcounts, 1);
+			int n = popcount64(at);
+			if (__builtin_expect(!digits || (b.stop | (lineends & ~b.endblank)) != 0 ||
+			                     n > clauses, 0))
+				goto back;
+			out = emit(out, p, b.keep, lineends, at);
+			clauses -= n;
+			left = next;
+			prevcounts = at;
+		}
+	}
+back:
+	s = {p, out, clauses, left, true};
+	if (p != first && !isspace_(p[-1])) {
+		// The number at q is not whole: the last block wrote all of it
+		// but a "+", or the "0" of its count.
+		const unsigned char *q = block_numberstart(first, p);
+		s.out -= (p - q) - (*q == '+');
+		if (prevcounts >> (q - (p - WINDOW)) & 1) {
+			s.left = 0;
+			s.clauses++;
+		} else {
+			s.left++;
+		}
+		s.in = q;
+	}
+	return s;
+}
+
+// The windows from s.in while they take the clauses, or until one after
+// which blocks fit (toblocks). In a window the literals are copied, each
+// with the first blank after it, and every literal count that follows a
+// clause becomes that clause's "0\n": its first byte the "0", its blank
+// the line end, the rest dropped. A literal count that follows no open
+// clause is dropped whole.
+struct windowsend {
+	wrapstate s;
+	bool toblocks;
+};
+
+static inline windowsend copywindowsfrom(wrapstate s, guess *g)
 {
 	window w;
-	guess g = noguess;
-
-	// Only the windows open a clause, with a count of at most SHORTDIGITS
-	// digits, so what is left of it fits the int that the window code
-	// counts in.
-	assert(s.left <= SHORTMAX);
 	// The state in locals while the windows run: a store through out may
 	// alias s, which the caller hands over in memory, so the compiler
 	// would load and store its fields around every store, but not locals
 	// whose address is not taken.
 	const unsigned char *in = s.in;
 	unsigned char *out = s.out;
+	int64_t clauses = s.clauses;
 	int left = (int)s.left;
-	bool open = s.open;
+	bool open = s.open, toblocks = false;
 	// Another number is read after the windows while a clause has
 	// literals to come or another clause is counted.
-	while (window_prepare(in, out, left > 0 || s.clauses > 0) &&
+	while (window_prepare(in, out, left > 0 || clauses > 0) &&
 	       window_open(classify(in), &w)) {
-		counts c = findcounts(in, &w, s.clauses, left, &g);
+		counts c = findcounts(in, &w, clauses, left, g);
 		uint64_t countbytes = window_numbers(&w, c.at);
 		// A literal 0 is left to the plain step, which reports it.
 		if (w.end == 0 || (w.zeronums & ~countbytes))
@@ -47,9 +117,34 @@ wrapstate copywindows(wrapstate s)
 		in += w.end;
 		left = c.left;
 		open = open || c.at;
-		s.clauses -= c.n;
+		clauses -= c.n;
+		if (c.at && wrap_blocksfit(g, in)) {
+			toblocks = true;
+			break;
+		}
 	}
-	return {in, out, s.clauses, left, open};
+	return {{in, out, clauses, left, open}, toblocks};
+}
+
+// Converts the clauses at s.in by windows, and by blocks where the guess
+// holds, while they take them; it may stop inside a clause, which the
+// plain step then finishes.
+wrapstate copywindows(wrapstate s)
+{
+	guess g = noguess;
+
+	// Only the windows open a clause, with a count of at most SHORTDIGITS
+	// digits, so what is left of it fits the int that the window code
+	// counts in.
+	assert(s.left <= SHORTMAX);
+	if (!blockwise)
+		return copywindowsfrom(s, &g).s;
+	for (;;) {
+		windowsend e = copywindowsfrom(s, &g);
+		if (!e.toblocks)
+			return e.s;
+		s = copyblocks(e.s);
+	}
 }
 
 }

@@ -15,9 +15,10 @@
 //    larger of itself and a space. emit<true>() is the same where the kept
 //    bytes are lines, whole but for a byte or two between them, as in
 //    clauseflat's blocks, which an implementation may copy another way;
-//  - blockwise: whether clauseflat takes the long stretches of a buffer by
-//    blocks at a fixed stride rather than by windows (window.h), measured
-//    as the fewer instructions a byte on that implementation;
+//  - blockwise: whether clauseflat and clausewrap take the long stretches
+//    of a buffer by blocks at a fixed stride rather than by windows
+//    (window.h), measured as the fewer instructions a byte on that
+//    implementation;
 //  - where the processor looks up a bit of a 64-bit table for every byte
 //    in one instruction (avx512), the macro CLAUSE_SIMD_BYTECODES, and
 //    for the blocks' byte codes (codeparts below): codes_at(p, prev), the
@@ -38,7 +39,9 @@
 //  - dropbits(x, n): x without its n lowest set bits;
 //  - deposit(x, mask): the low bits of x placed at the set bits of mask,
 //    and fast_deposit, whether it is cheap enough to try on every window
-//    (not where PDEP is microcoded: bits/bmi2-nopdep.h).
+//    (not where PDEP is microcoded: bits/bmi2-nopdep.h), and
+//    onestep_deposit, whether it is one instruction (PDEP), cheap enough
+//    for every count of clausewrap's blocks.
 //
 // Everything has internal linkage: the same names are compiled once for
 // each implementation, with its own options.

@@ -18,9 +18,10 @@
 // A window always starts where a number may start: after a blank or at the
 // end of a number the reader has taken (whose next byte is then no digit).
 //
-// clauseflat takes the long stretches of a buffer in blocks instead, on the
-// implementations where that takes fewer instructions: the same rules at
-// a fixed stride, at the end of this file (window.md has the design).
+// Both programs take the long stretches of a buffer in blocks instead, on
+// the implementations where that takes fewer instructions: the same rules
+// at a fixed stride, at the end of this file (window.md has the design;
+// clausewrap's own part is clausewrap/blocks.h).
 //
 // Everything here has internal linkage, since it is compiled once for each
 // SIMD implementation with that implementation's options. The object that

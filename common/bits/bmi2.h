@@ -1,6 +1,6 @@
 // The bit helpers of the window code with BMI2's BZHI and PDEP, each one
 // instruction. fast_deposit says that deposit() is cheap enough to try on
-// every window.
+// every window, onestep_deposit that it is one instruction.
 #ifndef CLAUSE_BITS_BMI2_H
 #define CLAUSE_BITS_BMI2_H
 
@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 static constexpr bool fast_deposit = true;
+static constexpr bool onestep_deposit = true;
 
 // The bits below bit n, for n from 0 to 64.
 static inline uint64_t below(unsigned n)

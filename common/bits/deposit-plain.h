@@ -10,6 +10,7 @@
 #include "dropbits-plain.h"
 
 static constexpr bool fast_deposit = false;
+static constexpr bool onestep_deposit = false;
 
 // The low bits of x placed, in order, at the set bits of mask.
 static inline uint64_t deposit(uint64_t x, uint64_t mask)

@@ -17,6 +17,7 @@
 #include "dropbits-plain.h"
 
 static constexpr bool fast_deposit = true;
+static constexpr bool onestep_deposit = false;
 
 // The high bits of 64 bytes in LD4's order, as a mask. The inserts put
 // the four high bits of each lane side by side, and the narrowing shift

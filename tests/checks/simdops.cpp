@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "window.h"
+#include "../../clausewrap/blocks.h"
 #include "../../clausewrap/counts.h"
 
 namespace CLAUSE_SIMD_NAME {
@@ -66,6 +67,25 @@ bool blocksblock(const unsigned char *p, bool bycodes, uint64_t masks[2][4])
 		masks[i][1] = b.first0;
 		masks[i][2] = b.first0before;
 		masks[i][3] = b.bad;
+	}
+	return true;
+}
+
+// clausewrap's blocks at p and p + 64, the first where the blocks start
+// with left literals to come: for each, its starts, counts, line ends and
+// keep in turn. False where a count is no digit.
+bool wrapblocksblock(const unsigned char *p, int left, uint64_t masks[2][4])
+{
+	wrapcarry k = wrap_carrystart();
+	uint64_t counts = 0, prev = 0;
+	for (int i = 0; i < 2; i++, prev = counts) {
+		wrapblock b = wrap_block(p + WINDOW * i, &k);
+		if (!wrap_counts(p + WINDOW * i, b.starts, &left, &counts))
+			return false;
+		masks[i][0] = b.starts;
+		masks[i][1] = counts;
+		masks[i][2] = before(counts, prev, 1);
+		masks[i][3] = b.keep;
 	}
 	return true;
 }

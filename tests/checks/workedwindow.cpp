@@ -4,7 +4,8 @@
 // each implementation's classify(), window_open(), window_endblanks() and
 // emit(), and clauseflat's window code on those bytes, must give them; and
 // so must block_make() and emit() on the two blocks of the second example,
-// and clauseflat's window code on them.
+// and clauseflat's window code on them; and clausewrap's blocks and window
+// code on the window and two blocks of the third.
 //
 //   workedwindow window.md
 //
@@ -22,6 +23,7 @@
 #include "dispatch.h"
 #include "simd.h"
 #include "../../clauseflat/state.h"
+#include "../../clausewrap/state.h"
 
 typedef classes classifyfn(const unsigned char *p);
 typedef bool openfn(const unsigned char *p, unsigned *end, uint64_t masks[5]);
@@ -29,12 +31,16 @@ typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64
                               uint64_t nl, uint64_t zr);
 typedef flatstate windows(flatstate s);
 typedef bool blocksfn(const unsigned char *p, bool bycodes, uint64_t masks[2][4]);
+typedef wrapstate wrapwindows(wrapstate s);
+typedef bool wrapblocksfn(const unsigned char *p, int left, uint64_t masks[2][4]);
 
 SIMD_TABLE(classifyby, classifyfn, classifyblock, nullptr);
 SIMD_TABLE(openby, openfn, openblock, nullptr);
 SIMD_TABLE(emitby, emitfn, emitblock, nullptr);
 SIMD_TABLE(flatby, windows, copywindows, nullptr);
 SIMD_TABLE(blocksby, blocksfn, blocksblock, nullptr);
+SIMD_TABLE(wrapby, wrapwindows, copywindows, nullptr);
+SIMD_TABLE(wrapblocksby, wrapblocksfn, wrapblocksblock, nullptr);
 
 static std::map<std::string, std::string> rows;
 
@@ -169,6 +175,55 @@ static void checkblocks(int simd, const workedblocks &w)
 	               memcmp(outbuf, all.data(), all.size()) == 0);
 }
 
+// clausewrap's worked example: a window (W) and two blocks (C, D), the
+// blocks' masks, and the output of each.
+struct workedwrap {
+	std::string input, output[3];
+	uint64_t masks[2][4];
+};
+
+static bool readwrap(workedwrap *w)
+{
+	static const char *const maskname[4] = {"starts", "counts", "lineends", "keep"};
+	for (int i = 0; i < 3; i++) {
+		std::string x(1, "WCD"[i]), in = bytesrow(("input" + x).c_str());
+		if (in.size() != WINDOW)
+			return false;
+		w->input += in;
+		w->output[i] = bytesrow(("output" + x).c_str());
+		for (int m = 0; i > 0 && m < 4; m++)
+			if (!maskrow((maskname[m] + x).c_str(), &w->masks[i - 1][m]))
+				return false;
+	}
+	return true;
+}
+
+// clausewrap's blocks on C and D, where the blocks start after W with no
+// literal to come; its window code on all three, which every clause
+// counted in them must leave written but the last one's "0\n".
+static void checkwrap(int simd, const workedwrap &w)
+{
+	static unsigned char in[3 * WINDOW + SLACK];
+	const unsigned char *p = (const unsigned char *)w.input.data();
+	uint64_t got[2][4];
+
+	expect(simd, "clausewrap's blocks", wrapblocksby[simd](p + WINDOW, 0, got) &&
+	                                            memcmp(got, w.masks, sizeof got) == 0);
+	std::string all = w.output[0] + w.output[1] + w.output[2];
+	int clauses = 1;
+	for (char c : all)
+		clauses += c == '\n';
+	memset(in, 0, sizeof in);
+	memcpy(in, p, 3 * WINDOW);
+	inpos = in;
+	inend = in + 3 * WINDOW;
+	wrapstate s = wrapby[simd]({in, outbuf, clauses, 0, false});
+	expect(simd, "clausewrap's output of the blocks",
+	       s.in == inend && s.clauses == 0 && s.left == 0 && s.open &&
+	               (size_t)(s.out - outbuf) == all.size() &&
+	               memcmp(outbuf, all.data(), all.size()) == 0);
+}
+
 int main(int argc, char **argv)
 {
 	classes c;
@@ -191,6 +246,11 @@ int main(int argc, char **argv)
 	workedblocks blocks;
 	if (!readblocks(&blocks)) {
 		printf("FAIL: %s does not hold the worked blocks\n", argv[1]);
+		return 1;
+	}
+	workedwrap wrap;
+	if (!readwrap(&wrap)) {
+		printf("FAIL: %s does not hold clausewrap's worked blocks\n", argv[1]);
 		return 1;
 	}
 	const unsigned char *p = (const unsigned char *)input.data();
@@ -218,6 +278,7 @@ int main(int argc, char **argv)
 		expect(simd, "emit()", n == output.size() && memcmp(out, output.data(), n) == 0);
 		checkflat(simd, input, wantend, output);
 		checkblocks(simd, blocks);
+		checkwrap(simd, wrap);
 		if (failures == before) {
 			printf("worked-window: %s checked\n", simdname(simd));
 			passed++;
