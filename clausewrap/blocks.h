@@ -61,13 +61,15 @@ static inline wrapblock wrap_block(const unsigned char *p, wrapcarry *k)
 
 // The counts of the block at p, whose first count is after left numbers:
 // each count's bit in at, and how many numbers of the next block come
-// before its first count. False where a count is no digit. Each count's
-// place is one deposit where that is one instruction; else the numbers
-// up to it are dropped from the rest, a step each without a popcount.
+// before its first count. False where a count is no digit (at is then 0).
+// Each count's place is one deposit where that is one instruction; else
+// the numbers up to it are dropped from the rest, a step each without a
+// popcount.
 static inline bool wrap_counts(const unsigned char *p, uint64_t starts, int *left,
                                uint64_t *at)
 {
 	uint64_t counts = 0;
+	*at = 0;
 	if (onestep_deposit) {
 		int next = *left, numbers = popcount64(starts);
 		while (next < numbers) {
