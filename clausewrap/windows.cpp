@@ -126,9 +126,9 @@ static inline windowsend copywindowsfrom(wrapstate s, guess *g)
 	return {{in, out, clauses, left, open}, toblocks};
 }
 
-// Converts the clauses at s.in by windows, and by blocks where the guess
-// holds, while they take them; it may stop inside a clause, which the
-// plain step then finishes.
+// Converts the clauses at s.in by windows, and by blocks where the counts
+// are one digit each, while they take them; it may stop inside a clause,
+// which the plain step then finishes.
 wrapstate copywindows(wrapstate s)
 {
 	guess g = noguess;
@@ -137,6 +137,8 @@ wrapstate copywindows(wrapstate s)
 	// digits, so what is left of it fits the int that the window code
 	// counts in.
 	assert(s.left <= SHORTMAX);
+	// Without blocks, the windows alone: in the loop below GCC gave swar's
+	// windows a few instructions more.
 	if (!blockwise)
 		return copywindowsfrom(s, &g).s;
 	for (;;) {
