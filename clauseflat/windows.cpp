@@ -13,55 +13,45 @@ namespace CLAUSE_SIMD_NAME {
 // the blocks take, any other byte after it would make the number bad.
 static constexpr uint64_t flat_keep(const classes &c, const block &b, uint64_t zeroafter)
 {
-	return (c.digit & ~b.first0) | (c.minus & ~zeroafter) | (c.space & b.tokenbefore);
+	return (c.digit & ~b.zerofirst) | (c.minus & ~zeroafter) | (c.space & b.tokenbefore);
 }
 static constexpr uint64_t flat_lineends(const classes &c, const block &b)
 {
-	return c.space & b.first0before;
+	return c.space & b.zerofirst_before;
 }
 
-// What the loop of the blocks needs of a block: what it writes (keep, nl),
+// What the loop of the blocks needs of a block: what it writes (keep, lineends),
 // its first digits 0, and whether it holds anything the blocks do not take
 // (bad), from the block's classes and the masks of the block before.
 struct flatblock {
-	uint64_t keep, nl, first0, bad;
+	uint64_t keep, lineends, zerofirst, bad;
 };
 
 #ifdef CLAUSE_SIMD_BYTECODES
 // Or from the codes of its bytes, each mask one lookup of its table; the
 // minus before a 0 is dropped after.
-typedef codecarry flatcarry;
-static inline flatcarry flat_carrystart()
-{
-	return codes_carrystart();
-}
-static inline flatblock flat_block(const unsigned char *p, flatcarry *k)
+static inline flatblock flat_block(const unsigned char *p, stretchcarry *carry)
 {
 	static constexpr uint64_t keep = flat_keep(bycode.c, codeblock, 0);
-	static constexpr uint64_t nl = flat_lineends(bycode.c, codeblock);
-	bytes64 x = codes_at(p, &k->prev);
+	static constexpr uint64_t lineends = flat_lineends(bycode.c, codeblock);
+	bytes64 x = codes_at(p, &carry->prev);
 	uint64_t minuszero = lookup(x, bycode.c.minus) & equalto(p + 1, '0');
-	return {lookup(x, keep) & ~minuszero, lookup(x, nl), lookup(x, codeblock.first0),
-	        lookup(x, codeblock.bad) | codes_run10(x, k)};
+	return {lookup(x, keep) & ~minuszero, lookup(x, lineends), lookup(x, codeblock.zerofirst),
+	        lookup(x, codeblock.bad) | codes_run10(x, carry)};
 }
 #else
-typedef blockcarry flatcarry;
-static inline flatcarry flat_carrystart()
-{
-	return {0, 0, 0, 0, 0};
-}
-static inline flatblock flat_block(const unsigned char *p, flatcarry *k)
+static inline flatblock flat_block(const unsigned char *p, stretchcarry *carry)
 {
 	classes c = classify(p);
-	block b = block_make(c, k);
-	return {flat_keep(c, b, block_zeroafter(c, p)), flat_lineends(c, b), b.first0, b.bad};
+	block b = block_make(c, carry);
+	return {flat_keep(c, b, block_zero_after(c, p)), flat_lineends(c, b), b.zerofirst, b.bad};
 }
 #endif
 
 // The state where the blocks stop, and whether they stopped only at the
 // end of the buffer's long stretch (nearend), not after the last clause or
 // for the plain step.
-struct blocksend {
+struct blocks_end {
 	flatstate s;
 	bool nearend;
 };
@@ -69,13 +59,16 @@ struct blocksend {
 // Going back to q, the start of a number that the block before p began:
 // what that block wrote of it (its digits but a 0, and a minus before all
 // but a 0, as flat_keep() has it) is taken back, and its 0 not counted.
+// Byte by byte, since what was written of a number depends on each of its
+// bytes; clausewrap's take-back is one subtraction, as its blocks write
+// every byte of a number but a "+" (copyblocks() there).
 static flatstate flat_back(flatstate s, const unsigned char *q, const unsigned char *p)
 {
 	for (const unsigned char *b = q; b < p; b++) {
 		bool digit = (unsigned)(*b - '0') <= 9;
-		bool first0 = *b == '0' && (b == q || (unsigned)(b[-1] - '0') > 9);
-		s.out -= (digit && !first0) || (*b == '-' && b[1] != '0');
-		s.clauses += first0;
+		bool zerofirst = *b == '0' && (b == q || (unsigned)(b[-1] - '0') > 9);
+		s.out -= (digit && !zerofirst) || (*b == '-' && b[1] != '0');
+		s.clauses += zerofirst;
 	}
 	s.in = q;
 	return s;
@@ -98,20 +91,20 @@ static inline int countsparse(uint64_t x)
 // reads, or both: the block writes what it takes, and in goes to the first
 // byte it does not take. The masks are made again here, so that the loop
 // keeps none of them for this call.
-__attribute__((noinline)) static blocksend flat_last(unsigned char *out, int64_t clauses,
+__attribute__((noinline)) static blocks_end flat_last(unsigned char *out, int64_t clauses,
                                                      const unsigned char *p,
                                                      const unsigned char *first)
 {
-	blockcarry k = block_carryto(p, first);
-	uint64_t prevtoken = k.token;
+	blockcarry carry = block_carry_to(p, first);
+	uint64_t prevtoken = carry.token;
 	classes c = classify(p);
-	block b = block_make(c, &k);
-	uint64_t keep = flat_keep(c, b, block_zeroafter(c, p)), nl = flat_lineends(c, b);
+	block b = block_make(c, &carry);
+	uint64_t keep = flat_keep(c, b, block_zero_after(c, p)), lineends = flat_lineends(c, b);
 	// Up to the last clause's 0 and the blank after it (bit 64 for the
 	// next block's first byte), or all the block.
 	unsigned end = 64;
-	if (popcount64(b.first0) >= clauses) {
-		end = nthbit(b.first0, (int)clauses) + 2;
+	if (popcount64(b.zerofirst) >= clauses) {
+		end = nthbit(b.zerofirst, (int)clauses) + 2;
 		if (end == 65 && !isspace_(p[WINDOW]))
 			b.bad |= 1ull << 63;
 	}
@@ -119,11 +112,11 @@ __attribute__((noinline)) static blocksend flat_last(unsigned char *out, int64_t
 	if (b.bad & upto) {
 		int j = block_start(~c.space, prevtoken, __builtin_ctzll(b.bad));
 		if (j < 0)
-			return {flat_back({p, out, clauses}, block_startbefore(p, prevtoken), p), false};
-		out = emit(out, p, keep & below(j), nl, 0);
-		return {{p + j, out, clauses - popcount64(b.first0 & below(j))}, false};
+			return {flat_back({p, out, clauses}, block_start_before(p, prevtoken), p), false};
+		out = emit(out, p, keep & below(j), lineends, 0);
+		return {{p + j, out, clauses - popcount64(b.zerofirst & below(j))}, false};
 	}
-	out = emit(out, p, keep & upto, nl, 0);
+	out = emit(out, p, keep & upto, lineends, 0);
 	if (end == 65)
 		*out++ = '\n';
 	return {{p + end, out, 0}, false};
@@ -132,35 +125,29 @@ __attribute__((noinline)) static blocksend flat_last(unsigned char *out, int64_t
 // The blocks from in while the buffer holds a block and the byte after
 // it. Where they run to that end, the number that crosses into the rest,
 // if one does, is left to the windows: the rest starts where a number may.
-static inline blocksend copyblocks(const unsigned char *in, unsigned char *out,
-                                   int64_t clauses)
+static inline blocks_end copyblocks(const unsigned char *in, unsigned char *out,
+                                    int64_t clauses)
 {
-	flatcarry k = flat_carrystart();
+	stretchcarry carry = stretch_carry_start();
 	const unsigned char *p = in;
 	// A store through out could change inend, as far as the compiler
-	// knows, so it is read once here.
-	const unsigned char *last = inend - WINDOW;
+	// knows, so it is read once here. A block reads the byte after it
+	// (block_zero_after()).
+	const unsigned char *limit = inend - WINDOW;
 
-	while (p < last) {
-		if (out > outbuf + OUTSIZE - WINDOW)
-			out = block_flush(out);
-		// The blocks that the output has room for, each writing at most
-		// WINDOW bytes, so that the loop has one bound to test.
-		size_t room = (size_t)(outbuf + OUTSIZE - WINDOW - out) / WINDOW + 1;
-		size_t blocks = (size_t)(last - p + WINDOW - 1) / WINDOW;
-		const unsigned char *stop = p + WINDOW * (room < blocks ? room : blocks);
-		for (; p < stop; p += WINDOW) {
-			flatblock b = flat_block(p, &k);
-			int n = countsparse(b.first0);
+	for (const unsigned char *bound; (bound = stretch_pass(p, limit, out)) != p;) {
+		for (; p < bound; p += WINDOW) {
+			flatblock b = flat_block(p, &carry);
+			int n = countsparse(b.zerofirst);
 			if (__builtin_expect(b.bad != 0 || n >= clauses, 0))
 				return flat_last(out, clauses, p, in);
-			out = emit<true>(out, p, b.keep, b.nl, 0);
+			out = emit<true>(out, p, b.keep, b.lineends, 0);
 			clauses -= n;
 		}
 	}
 	flatstate s = {p, out, clauses};
 	if (p != in && !isspace_(p[-1]))
-		s = flat_back(s, block_numberstart(in, p), p);
+		s = flat_back(s, block_number_start(in, p), p);
 	return {s, true};
 }
 
@@ -170,7 +157,7 @@ static inline blocksend copyblocks(const unsigned char *in, unsigned char *out,
 // after it, except that a 0 (-0, +0) goes and its blank becomes the line
 // end; a "+" goes, and so do all other blanks.
 template <bool toblocks>
-static flatstate copywindowsfrom(flatstate s)
+static flatstate copy_windows_from(flatstate s)
 {
 	// The state in locals while the windows run: a store through out may
 	// alias s, which the caller hands over in memory, so the compiler
@@ -187,7 +174,7 @@ static flatstate copywindowsfrom(flatstate s)
 		if (popcount64(w.zeronums) >= clauses)
 			window_cut(&w, nthbit(w.zeronums, (int)clauses) + 2);
 		uint64_t keep = (w.digit & ~w.zeronums) | (w.minus & ~(w.zeronums >> 1)) |
-		                window_endblanks(&w);
+		                window_end_blanks(&w);
 		out = emit(out, in, keep & w.take, w.zeronums << 1, 0);
 		in += w.end;
 		clauses -= popcount64(w.zeronums);
@@ -198,10 +185,10 @@ static flatstate copywindowsfrom(flatstate s)
 // The windows where the implementation takes no blocks, in a function of
 // their own and handed the state field by field: else GCC gives the loop
 // one register move a window more than it did before there were blocks.
-__attribute__((noinline)) static flatstate copywindowsalone(flatstate s)
+__attribute__((noinline)) static flatstate copy_windows_alone(flatstate s)
 {
 	const unsigned char *in = s.in;
-	return copywindowsfrom<false>({in, s.out, s.clauses});
+	return copy_windows_from<false>({in, s.out, s.clauses});
 }
 
 // Converts the clauses at s.in, by blocks where the buffer holds them and by
@@ -210,15 +197,15 @@ __attribute__((noinline)) static flatstate copywindowsalone(flatstate s)
 flatstate copywindows(flatstate s)
 {
 	if (!blockwise)
-		return copywindowsalone(s);
+		return copy_windows_alone(s);
 	for (;;) {
 		if (s.clauses > 0 && inend - s.in > WINDOW) {
-			blocksend e = copyblocks(s.in, s.out, s.clauses);
+			blocks_end e = copyblocks(s.in, s.out, s.clauses);
 			if (!e.nearend)
 				return e.s;
 			s = e.s;
 		}
-		s = copywindowsfrom<true>(s);
+		s = copy_windows_from<true>(s);
 		if (s.clauses == 0 || inend - s.in <= WINDOW)
 			break;
 	}

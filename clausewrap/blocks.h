@@ -5,7 +5,6 @@
 #define CLAUSEWRAP_BLOCKS_H
 
 #include "window.h"
-#include "counts.h"
 
 // Blocks at a fixed stride (window.h) take the long runs of clauses whose
 // counts of literals are each one digit: a block goes from count to count
@@ -20,7 +19,7 @@ struct wrapblock {
 	uint64_t keep;	// the bytes written
 	uint64_t endblank;	// the first blank after each number
 	uint64_t starts;	// the first byte of each number
-	uint64_t stop;	// numbers that the blocks do not take
+	uint64_t leave;	// numbers that the blocks leave to the windows
 };
 
 // The masks of a block from its classes and the masks of block_make();
@@ -29,33 +28,23 @@ struct wrapblock {
 static constexpr wrapblock wrap_rules(const classes &c, const block &b)
 {
 	uint64_t endblank = c.space & b.tokenbefore;
-	return {c.digit | c.minus | endblank, endblank, ~c.space & ~b.tokenbefore, b.bad | b.first0};
+	return {c.digit | c.minus | endblank, endblank, ~c.space & ~b.tokenbefore, b.bad | b.zerofirst};
 }
 
 #ifdef CLAUSE_SIMD_BYTECODES
 // Or from the codes of its bytes, each mask one lookup of its table.
-typedef codecarry wrapcarry;
-static inline wrapcarry wrap_carrystart()
-{
-	return codes_carrystart();
-}
-static inline wrapblock wrap_block(const unsigned char *p, wrapcarry *k)
+static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 {
 	static constexpr wrapblock table = wrap_rules(bycode.c, codeblock);
-	bytes64 x = codes_at(p, &k->prev);
+	bytes64 x = codes_at(p, &carry->prev);
 	return {lookup(x, table.keep), lookup(x, table.endblank), lookup(x, table.starts),
-	        lookup(x, table.stop) | codes_run10(x, k)};
+	        lookup(x, table.leave) | codes_run10(x, carry)};
 }
 #else
-typedef blockcarry wrapcarry;
-static inline wrapcarry wrap_carrystart()
-{
-	return {0, 0, 0, 0, 0};
-}
-static inline wrapblock wrap_block(const unsigned char *p, wrapcarry *k)
+static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 {
 	classes c = classify(p);
-	return wrap_rules(c, block_make(c, k));
+	return wrap_rules(c, block_make(c, carry));
 }
 #endif
 
@@ -74,22 +63,22 @@ static inline bool wrap_counts(const unsigned char *p, uint64_t starts, int *lef
 		int next = *left, numbers = popcount64(starts);
 		while (next < numbers) {
 			uint64_t count = deposit(1ull << next, starts);
-			unsigned k = (unsigned)(p[__builtin_ctzll(count)] - '0');
-			if (k > 9)
+			unsigned literals = (unsigned)(p[__builtin_ctzll(count)] - '0');
+			if (literals > 9)
 				return false;
 			counts |= count;
-			next += (int)k + 1;
+			next += (int)literals + 1;
 		}
 		*left = next - numbers;
 	} else {
 		uint64_t rest = starts;
 		int next = dropnumbers(&rest, *left);
 		while (rest) {
-			unsigned k = (unsigned)(p[__builtin_ctzll(rest)] - '0');
-			if (k > 9)
+			unsigned literals = (unsigned)(p[__builtin_ctzll(rest)] - '0');
+			if (literals > 9)
 				return false;
 			counts |= rest & -rest;
-			next = dropnumbers(&rest, (int)k + 1);
+			next = dropnumbers(&rest, (int)literals + 1);
 		}
 		*left = next;
 	}

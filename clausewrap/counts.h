@@ -7,13 +7,8 @@
 // the counts are found from the last count read, which guesses that every
 // clause has as many literals. How an implementation places the guessed
 // counts depends on two flags of its bit helpers, fast_deposit and
-// fast_popcount (common/bits/, taken by its file in common/simd/):
-//
-//   implementation  fast_deposit          fast_popcount  placement
-//   avx512, avx2    yes: PDEP             yes: POPCNT    deposit
-//   neon            yes: table lookups    yes: CNT       deposit
-//   avx2nopdep      no: PDEP microcoded   yes: POPCNT    ranks
-//   sse2, swar      no                    no             walk
+// fast_popcount (common/bits/, taken by its file in common/simd/), and
+// common/abilities.h gives each implementation's placement:
 //
 // deposit (depositcounts()): one bit deposit of every (k + 1)-th number,
 // checked in one go. ranks (rankcounts()): the numbers written as the
@@ -165,27 +160,6 @@ static inline counts guesscounts(const unsigned char *p, const window *w, int nu
 {
 	return fast_deposit ? depositcounts(p, w, numbers, left, g)
 	                    : rankcounts(p, w, numbers, left, g);
-}
-
-// Drops the n lowest numbers of rest, or all it has if fewer: how many of
-// the n were not there. With a popcount instruction the numbers are
-// counted first, since in long clauses most windows end inside one; else
-// it takes a step a number, fewer than a popcount for the few literals of
-// short clauses.
-static inline int dropnumbers(uint64_t *rest, int n)
-{
-	if (fast_popcount) {
-		int have = popcount64(*rest);
-		if (n >= have) {
-			*rest = 0;
-			return n - have;
-		}
-		*rest = dropbits(*rest, n);
-		return 0;
-	}
-	for (; n > 0 && *rest; n--)
-		*rest &= *rest - 1;
-	return n;
 }
 
 // A literal count read by its digits: its value, and where it starts

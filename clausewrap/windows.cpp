@@ -10,7 +10,7 @@ namespace CLAUSE_SIMD_NAME {
 
 // Blocks start after a window where the last count read was one digit,
 // and not while a stretch of two blocks is not left in the buffer.
-static inline bool wrap_blocksfit(const guess *g, const unsigned char *in)
+static inline bool wrap_blocks_fit(const guess *g, const unsigned char *in)
 {
 	return blockwise && g->len == 1 && g->k > 0 && inend - in >= 2 * WINDOW;
 }
@@ -24,25 +24,19 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s)
 {
 	const unsigned char *first = s.in, *p = first;
 	// A store through out could change inend, as far as the compiler
-	// knows, so it is read once here.
-	const unsigned char *last = inend - WINDOW;
+	// knows, so it is read once here. A block reads nothing past itself:
+	// a count at its end has its blank checked by the next block.
+	const unsigned char *limit = inend - WINDOW + 1;
 	unsigned char *out = s.out;
 	int64_t clauses = s.clauses;
 	int left = (int)s.left;
-	wrapcarry k = wrap_carrystart();
+	stretchcarry carry = stretch_carry_start();
 	uint64_t prevcounts = 0;
 
 	assert(s.open);
-	while (p <= last) {
-		if (out > outbuf + OUTSIZE - WINDOW)
-			out = block_flush(out);
-		// The blocks that the output has room for, each writing at most
-		// WINDOW bytes, so that the loop has one bound to test.
-		size_t room = (size_t)(outbuf + OUTSIZE - WINDOW - out) / WINDOW + 1;
-		size_t blocks = (size_t)(last - p) / WINDOW + 1;
-		const unsigned char *stop = p + WINDOW * (room < blocks ? room : blocks);
-		for (; p < stop; p += WINDOW) {
-			wrapblock b = wrap_block(p, &k);
+	for (const unsigned char *bound; (bound = stretch_pass(p, limit, out)) != p;) {
+		for (; p < bound; p += WINDOW) {
+			wrapblock b = wrap_block(p, &carry);
 			int next = left;
 			uint64_t at;
 			bool digits = wrap_counts(p, b.starts, &next, &at);
@@ -50,7 +44,7 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s)
 			// block before.
 			uint64_t lineends = before(at, prevcounts, 1);
 			int n = popcount64(at);
-			if (__builtin_expect(!digits || (b.stop | (lineends & ~b.endblank)) != 0 ||
+			if (__builtin_expect(!digits || (b.leave | (lineends & ~b.endblank)) != 0 ||
 			                     n > clauses, 0))
 				goto back;
 			out = emit(out, p, b.keep, lineends, at);
@@ -63,8 +57,11 @@ back:
 	s = {p, out, clauses, left, true};
 	if (p != first && !isspace_(p[-1])) {
 		// The number at q is not whole: the last block wrote all of it
-		// but a "+", or the "0" of its count.
-		const unsigned char *q = block_numberstart(first, p);
+		// but a "+", or the "0" of its count, which takes the place of
+		// the count's one digit. So the take-back is one subtraction,
+		// not a walk over the bytes as in clauseflat, whose blocks write
+		// some of a number's bytes and not others.
+		const unsigned char *q = block_number_start(first, p);
 		s.out -= (p - q) - (*q == '+');
 		if (prevcounts >> (q - (p - WINDOW)) & 1) {
 			s.left = 0;
@@ -83,12 +80,12 @@ back:
 // clause becomes that clause's "0\n": its first byte the "0", its blank
 // the line end, the rest dropped. A literal count that follows no open
 // clause is dropped whole.
-struct windowsend {
+struct windows_end {
 	wrapstate s;
 	bool toblocks;
 };
 
-static inline windowsend copywindowsfrom(wrapstate s, guess *g)
+static inline windows_end copy_windows_from(wrapstate s, guess *g)
 {
 	window w;
 	// The state in locals while the windows run: a store through out may
@@ -111,14 +108,14 @@ static inline windowsend copywindowsfrom(wrapstate s, guess *g)
 			break;
 		uint64_t closing = open ? c.at : c.at & (c.at - 1);
 		uint64_t lineends = window_numbers(&w, closing) & w.space;
-		uint64_t keep = ((w.digit | w.minus | window_endblanks(&w)) & ~countbytes) |
+		uint64_t keep = ((w.digit | w.minus | window_end_blanks(&w)) & ~countbytes) |
 		                closing | lineends;
 		out = emit(out, in, keep & w.take, lineends, closing);
 		in += w.end;
 		left = c.left;
 		open = open || c.at;
 		clauses -= c.n;
-		if (c.at && wrap_blocksfit(g, in)) {
+		if (c.at && wrap_blocks_fit(g, in)) {
 			toblocks = true;
 			break;
 		}
@@ -140,9 +137,9 @@ wrapstate copywindows(wrapstate s)
 	// Without blocks, the windows alone: in the loop below GCC gave swar's
 	// windows a few instructions more.
 	if (!blockwise)
-		return copywindowsfrom(s, &g).s;
+		return copy_windows_from(s, &g).s;
 	for (;;) {
-		windowsend e = copywindowsfrom(s, &g);
+		windows_end e = copy_windows_from(s, &g);
 		if (!e.toblocks)
 			return e.s;
 		s = copyblocks(e.s);

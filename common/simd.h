@@ -6,11 +6,11 @@
 //    byte i), as struct classes below says;
 //  - equalto(p, b): the bytes equal to b, and cheap_equalto, whether that
 //    takes fewer instructions than moving a mask by one and reading a byte;
-//  - emit(out, p, keep, nl, zr): writes the bytes whose bits are set in
+//  - emit(out, p, keep, lineends, zeros): writes the bytes whose bits are set in
 //    keep to out, in order, with every blank made a space, or a line end
-//    where nl has a bit, and the bytes of zr made a "0"; returns the end of
+//    where lineends has a bit, and the bytes of zeros made a "0"; returns the end of
 //    what it wrote. It may write up to 64 bytes past that end. The bytes
-//    of keep are blanks, digits and signs, and those of nl blanks: since
+//    of keep are blanks, digits and signs, and those of lineends blanks: since
 //    no other kept byte is below a space, a blank becomes a space as the
 //    larger of itself and a space. emit<true>() is the same where the kept
 //    bytes are lines, whole but for a byte or two between them, as in
@@ -42,6 +42,9 @@
 //    (not where PDEP is microcoded: bits/bmi2-nopdep.h), and
 //    onestep_deposit, whether it is one instruction (PDEP), cheap enough
 //    for every count of clausewrap's blocks.
+//
+// abilities.h has the flags of every implementation in one table, which
+// window.h checks them against.
 //
 // Everything has internal linkage: the same names are compiled once for
 // each implementation, with its own options.

@@ -43,6 +43,26 @@
 #error "the window code is compiled for one SIMD implementation: CLAUSE_SIMD_HEADER names it"
 #endif
 #include CLAUSE_SIMD_HEADER
+#include "abilities.h"
+
+// The implementation's constants as abilities.h has them.
+#define CLAUSE_NAME_TEXT(name) #name
+#define CLAUSE_NAME_OF(name) CLAUSE_NAME_TEXT(name)
+static constexpr abilities ours = abilities_of(CLAUSE_NAME_OF(CLAUSE_SIMD_NAME));
+#ifdef CLAUSE_SIMD_BYTECODES
+static constexpr bool bytecodes = true;
+#else
+static constexpr bool bytecodes = false;
+#endif
+static_assert(ours.name != nullptr, "the implementation has a row in abilities.h");
+static_assert(ours.blockwise == blockwise, "blockwise as abilities.h has it");
+static_assert(ours.bytecodes == bytecodes, "CLAUSE_SIMD_BYTECODES as abilities.h has it");
+static_assert(ours.cheap_equalto == cheap_equalto, "cheap_equalto as abilities.h has it");
+static_assert(ours.fast_popcount == fast_popcount, "fast_popcount as abilities.h has it");
+static_assert(ours.fast_deposit == fast_deposit, "fast_deposit as abilities.h has it");
+static_assert(ours.onestep_deposit == onestep_deposit, "onestep_deposit as abilities.h has it");
+static_assert(abilities_same(ours.placement, abilities_placement(fast_deposit, fast_popcount)),
+              "the placement of clausewrap's counts as abilities.h has it");
 
 // A window reads 64 bytes at its start, which may be up to 63 past the end
 // of the input read in; emit() writes up to 64 bytes past the end of what
@@ -127,7 +147,7 @@ static inline bool window_open(const classes &c, window *w)
 // Whether the bytes left in the buffer are at most a sign and SHORTDIGITS
 // digits: the start of a number that the number-at-a-time path could not
 // take either without reading on.
-static inline bool window_numberhead(const unsigned char *in)
+static inline bool window_number_head(const unsigned char *in)
 {
 	const unsigned char *p = in + (*in == '-' || *in == '+');
 
@@ -158,7 +178,7 @@ static inline bool window_prepare(const unsigned char *&in, unsigned char *&out,
 	}
 	if (__builtin_expect(inend - in >= WINDOW, 1))
 		return true;
-	if (readon && window_numberhead(in)) {
+	if (readon && window_number_head(in)) {
 		inpos = in;
 		refill();
 		in = inpos;
@@ -173,8 +193,29 @@ static inline unsigned nthbit(uint64_t x, int n)
 	return __builtin_ctzll(dropbits(x, n - 1));
 }
 
+// Drops the n lowest numbers of rest, or all it has if fewer: how many of
+// the n were not there. With a popcount instruction the numbers are
+// counted first, since in long clauses most windows end inside one; else
+// it takes a step a number, fewer than a popcount for the few literals of
+// short clauses.
+static inline int dropnumbers(uint64_t *rest, int n)
+{
+	if (fast_popcount) {
+		int have = popcount64(*rest);
+		if (n >= have) {
+			*rest = 0;
+			return n - have;
+		}
+		*rest = dropbits(*rest, n);
+		return 0;
+	}
+	for (; n > 0 && *rest; n--)
+		*rest &= *rest - 1;
+	return n;
+}
+
 // The first blank after each number: the one blank a literal keeps.
-static inline uint64_t window_endblanks(const window *w)
+static inline uint64_t window_end_blanks(const window *w)
 {
 	return w->space & (w->token << 1) & w->take;
 }
@@ -199,7 +240,7 @@ static inline unsigned window_blank_after(const window *w, unsigned i)
 // comes from the masks of the block before (blockcarry), each mask moved
 // up with the top bits of the one before shifted in (before()). Every rule
 // looks back, never ahead, but one: a "-" is dropped where a 0 follows
-// (block_zeroafter()).
+// (block_zero_after()).
 //
 // So a number is judged in the block of its last byte, and that block may
 // find it bad (a tenth digit, "4x", "05", a "-" before a blank) after the
@@ -218,25 +259,25 @@ static inline uint64_t before(uint64_t x, uint64_t prev, unsigned n)
 }
 
 // What a block leaves for the next: the bytes of its numbers, its digits
-// and first digits that are a 0 (block.first0), and its digits with one
+// and first digits that are a 0 (block.zerofirst), and its digits with one
 // and with three digits before them.
 struct blockcarry {
-	uint64_t token, digit, first0, run2, run4;
+	uint64_t token, digit, zerofirst, run2, run4;
 };
 
-// The masks of one block. first0 is the first digit of each number whose
+// The masks of one block. zerofirst is the first digit of each number whose
 // first digit is a 0: where the number is good, the digit of a 0, -0 or
 // +0, as window.zeronums has it. bad marks, for each number that the
 // blocks do not take, a byte at most 10 after its start, or the blank
 // after a lone sign.
 struct block {
-	uint64_t tokenbefore, first0, first0before, bad;
+	uint64_t tokenbefore, zerofirst, zerofirst_before, bad;
 };
 
 // What the rules of a block read of the byte before each byte: whether it
 // is a byte of a number, a digit, or the first digit 0 of a number.
 struct blockbefore {
-	uint64_t token, digit, first0;
+	uint64_t token, digit, zerofirst;
 };
 
 // The rules of a block on its classes c and what is before each byte (v),
@@ -244,48 +285,48 @@ struct blockbefore {
 static constexpr block block_rules(const classes &c, const blockbefore &v)
 {
 	uint64_t sign = c.minus | c.plus;
-	block b = {v.token, c.zero & ~v.digit, v.first0, 0};
+	block b = {v.token, c.zero & ~v.digit, v.zerofirst, 0};
 	// A byte in no class; a sign after a byte of a number; a blank after a
 	// byte of a number that is no digit (a lone sign, since any other
 	// byte is bad itself); a digit after a leading 0.
 	b.bad = ~(c.space | c.digit | sign) | (sign & v.token) | (c.space & v.token & ~v.digit) |
-	        (v.first0 & c.digit);
+	        (v.zerofirst & c.digit);
 	return b;
 }
 
-// The masks of the block classified in c, after the block that left k,
+// The masks of the block classified in c, after the block that left carry,
 // and what it leaves for the next.
 static_assert(SHORTDIGITS == 9, "block_make() finds the tenth digit of a run");
-static inline block block_make(const classes &c, blockcarry *k)
+static inline block block_make(const classes &c, blockcarry *carry)
 {
 	uint64_t token = ~c.space;
-	uint64_t digitbefore = before(c.digit, k->digit, 1);
-	uint64_t first0 = c.zero & ~digitbefore;
-	block b = block_rules(c, {before(token, k->token, 1), digitbefore,
-	                          before(first0, k->first0, 1)});
+	uint64_t digitbefore = before(c.digit, carry->digit, 1);
+	uint64_t zerofirst = c.zero & ~digitbefore;
+	block b = block_rules(c, {before(token, carry->token, 1), digitbefore,
+	                          before(zerofirst, carry->zerofirst, 1)});
 	// The digits with 1, 3 and 9 digits before them.
 	uint64_t run2 = c.digit & digitbefore;
-	uint64_t run4 = run2 & before(run2, k->run2, 2);
-	b.bad |= run4 & before(run4, k->run4, 4) & before(run2, k->run2, 8);
-	*k = {token, c.digit, b.first0, run2, run4};
+	uint64_t run4 = run2 & before(run2, carry->run2, 2);
+	b.bad |= run4 & before(run4, carry->run4, 4) & before(run2, carry->run2, 8);
+	*carry = {token, c.digit, b.zerofirst, run2, run4};
 	return b;
 }
 
 // What the block before p left, where the blocks started at first: the
 // top bits of its masks, which are all that before() takes, come from its
 // own bytes.
-static inline blockcarry block_carryto(const unsigned char *p, const unsigned char *first)
+static inline blockcarry block_carry_to(const unsigned char *p, const unsigned char *first)
 {
-	blockcarry k = {0, 0, 0, 0, 0};
+	blockcarry carry = {0, 0, 0, 0, 0};
 	if (p != first)
-		block_make(classify(p - WINDOW), &k);
-	return k;
+		block_make(classify(p - WINDOW), &carry);
+	return carry;
 }
 
 // The 0s of the block at p moved down by one: bit i for byte i + 1, which
 // for bit 63 is the first byte of the next block; in one compare of the
 // 64 bytes from p + 1 where that is cheap (cheap_equalto).
-static inline uint64_t block_zeroafter(const classes &c, const unsigned char *p)
+static inline uint64_t block_zero_after(const classes &c, const unsigned char *p)
 {
 	if (cheap_equalto)
 		return equalto(p + 1, '0');
@@ -302,7 +343,7 @@ static inline int block_start(uint64_t token, uint64_t prevtoken, unsigned at)
 	uint64_t starts = token & ~before(token, prevtoken, 1) & below(at + 1);
 	return starts ? 63 - __builtin_clzll(starts) : -1;
 }
-static inline const unsigned char *block_startbefore(const unsigned char *p,
+static inline const unsigned char *block_start_before(const unsigned char *p,
                                                      uint64_t prevtoken)
 {
 	assert(~prevtoken != 0);
@@ -312,7 +353,7 @@ static inline const unsigned char *block_startbefore(const unsigned char *p,
 // The start of the number whose last byte is before p, in the blocks that
 // started at first: after the blank before it, at most 10 bytes back, as
 // the blocks took every number before p.
-static inline const unsigned char *block_numberstart(const unsigned char *first,
+static inline const unsigned char *block_number_start(const unsigned char *first,
                                                      const unsigned char *p)
 {
 	while (p > first && !isspace_(p[-1]))
@@ -351,7 +392,7 @@ static constexpr codeview codes_view()
 		v.c.zero |= is == CODE_ZERO ? bit : 0;
 		v.before.token |= before != CODE_BLANK ? bit : 0;
 		v.before.digit |= digitbefore ? bit : 0;
-		v.before.first0 |= before == CODE_ZERO && !digitthen ? bit : 0;
+		v.before.zerofirst |= before == CODE_ZERO && !digitthen ? bit : 0;
 		v.run3 |= (is == CODE_DIGIT || is == CODE_ZERO) && digitbefore && digitthen ? bit : 0;
 	}
 	return v;
@@ -366,21 +407,38 @@ struct codecarry {
 	uint64_t run3, run6;
 };
 
-static inline codecarry codes_carrystart()
+static inline codecarry codes_carry_start()
 {
 	return {codes_start(), 0, 0};
 }
 
 // The tenth digit of each run of the block whose codes are x.
 static_assert(SHORTDIGITS == 9, "codes_run10() finds the tenth digit of a run");
-static inline uint64_t codes_run10(bytes64 x, codecarry *k)
+static inline uint64_t codes_run10(bytes64 x, codecarry *carry)
 {
 	uint64_t run3 = lookup(x, bycode.run3);
-	uint64_t run6 = run3 & before(run3, k->run3, 3);
-	uint64_t run10 = run6 & before(run6, k->run6, 4);
-	k->run3 = run3;
-	k->run6 = run6;
+	uint64_t run6 = run3 & before(run3, carry->run3, 3);
+	uint64_t run10 = run6 & before(run6, carry->run6, 4);
+	carry->run3 = run3;
+	carry->run6 = run6;
 	return run10;
+}
+#endif
+
+// What each block of a stretch leaves for the next (by byte codes where
+// the implementation has them), and what the first one starts from: the
+// bytes before it taken as blanks.
+#ifdef CLAUSE_SIMD_BYTECODES
+typedef codecarry stretchcarry;
+static inline stretchcarry stretch_carry_start()
+{
+	return codes_carry_start();
+}
+#else
+typedef blockcarry stretchcarry;
+static inline stretchcarry stretch_carry_start()
+{
+	return {0, 0, 0, 0, 0};
 }
 #endif
 
@@ -396,6 +454,28 @@ static inline unsigned char *block_flush(unsigned char *out)
 	outflush();
 	memcpy(outpos, tail, WINDOW);
 	return outpos + WINDOW;
+}
+
+// A stretch of blocks runs from p while a block starts before limit,
+// which each program sets by what its blocks read past themselves. Each
+// pass of it makes room in the output (flushing it) and runs up to the
+// bound returned here: the blocks that the output has room for, each
+// writing at most WINDOW bytes, so that the pass has one bound to test.
+// That is one block at least, or none where no block starts before limit,
+// and the stretch ends: the bound is p then, and only then.
+static inline const unsigned char *stretch_pass(const unsigned char *p,
+                                                const unsigned char *limit,
+                                                unsigned char *&out)
+{
+	if (p >= limit)
+		return p;
+	if (out > outbuf + OUTSIZE - WINDOW)
+		out = block_flush(out);
+	size_t room = (size_t)(outbuf + OUTSIZE - WINDOW - out) / WINDOW + 1;
+	size_t blocks = (size_t)(limit - p + WINDOW - 1) / WINDOW;
+	size_t n = room < blocks ? room : blocks;
+	assert(n >= 1);
+	return p + WINDOW * n;
 }
 
 #endif

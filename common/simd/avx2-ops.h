@@ -166,19 +166,19 @@ static inline void stage(unsigned char *t, const __m256i v[2])
 
 template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
-                                  uint64_t keep, uint64_t nl, uint64_t zr)
+                                  uint64_t keep, uint64_t lineends, uint64_t zeros)
 {
 	__m256i v[2];
 	for (int h = 0; h < 2; h++) {
 		v[h] = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
 		v[h] = _mm256_max_epu8(v[h], splat(' '));
 		// A block of a long clause has no line end.
-		if (!lines || nl)
+		if (!lines || lineends)
 			v[h] = _mm256_blendv_epi8(v[h], splat('\n'),
-			                          bytesof((uint32_t)(nl >> 32 * h)));
-		if (zr)
+			                          bytesof((uint32_t)(lineends >> 32 * h)));
+		if (zeros)
 			v[h] = _mm256_blendv_epi8(v[h], splat('0'),
-			                          bytesof((uint32_t)(zr >> 32 * h)));
+			                          bytesof((uint32_t)(zeros >> 32 * h)));
 	}
 	alignas(32) unsigned char t[2 * WINDOW];
 	// The lines of a block, each whole but for the blank after its 0, are

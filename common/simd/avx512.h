@@ -107,12 +107,12 @@ static inline uint64_t lookup(bytes64 codes, uint64_t table)
 // they made clauseflat's window loop slower.
 template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
-                                  uint64_t keep, uint64_t nl, uint64_t zr)
+                                  uint64_t keep, uint64_t lineends, uint64_t zeros)
 {
 	__m512i v = _mm512_loadu_si512(p);
 	v = _mm512_max_epu8(v, _mm512_set1_epi8(' '));
-	v = _mm512_mask_mov_epi8(v, nl, _mm512_set1_epi8('\n'));
-	v = _mm512_mask_mov_epi8(v, zr, _mm512_set1_epi8('0'));
+	v = _mm512_mask_mov_epi8(v, lineends, _mm512_set1_epi8('\n'));
+	v = _mm512_mask_mov_epi8(v, zeros, _mm512_set1_epi8('0'));
 	_mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
 	return out + popcount64(keep);
 }

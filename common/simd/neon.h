@@ -101,17 +101,17 @@ static inline unsigned char *copytworuns(unsigned char *out, const unsigned char
 
 template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
-                                  uint64_t keep, uint64_t nl, uint64_t zr)
+                                  uint64_t keep, uint64_t lineends, uint64_t zeros)
 {
 	static constexpr packshuffles low;
 	static constexpr highshuffles high;
 	uint8x16x4_t v = vld4q_u8(p);
 	uint8x16x4_t own = lanebits();
-	uint8x16_t nlbytes = lanebytes(nl), zrbytes = lanebytes(zr);
+	uint8x16_t nlbytes = lanebytes(lineends), zrbytes = lanebytes(zeros);
 	for (int k = 0; k < 4; k++) {
 		v.val[k] = vmaxq_u8(v.val[k], vdupq_n_u8(' '));
 		v.val[k] = vbslq_u8(vtstq_u8(nlbytes, own.val[k]), vdupq_n_u8('\n'), v.val[k]);
-		if (zr)
+		if (zeros)
 			v.val[k] = vbslq_u8(vtstq_u8(zrbytes, own.val[k]), vdupq_n_u8('0'), v.val[k]);
 	}
 	// One or two runs of kept bytes (a line copied whole but for its count

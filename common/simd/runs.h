@@ -9,21 +9,21 @@
 
 #include "../simd.h"
 
-// Sets the bytes of t that nl marks to line ends and those of zr to "0":
+// Sets the bytes of t that lineends marks to line ends and those of zeros to "0":
 // a few bytes a window, each stored alone, in fewer steps than a mask of
 // bytes for each block; where each line end follows a 0, as clausewrap's
 // do after a count of one digit, the two in one store.
-static inline void runs_mark(unsigned char *t, uint64_t nl, uint64_t zr)
+static inline void runs_mark(unsigned char *t, uint64_t lineends, uint64_t zeros)
 {
-	if (nl == zr << 1) {
-		for (; zr; zr &= zr - 1)
-			memcpy(t + (uint64_t)__builtin_ctzll(zr), "0\n", 2);
+	if (lineends == zeros << 1) {
+		for (; zeros; zeros &= zeros - 1)
+			memcpy(t + (uint64_t)__builtin_ctzll(zeros), "0\n", 2);
 		return;
 	}
-	for (; nl; nl &= nl - 1)
-		t[(uint64_t)__builtin_ctzll(nl)] = '\n';
-	for (; zr; zr &= zr - 1)
-		t[(uint64_t)__builtin_ctzll(zr)] = '0';
+	for (; lineends; lineends &= lineends - 1)
+		t[(uint64_t)__builtin_ctzll(lineends)] = '\n';
+	for (; zeros; zeros &= zeros - 1)
+		t[(uint64_t)__builtin_ctzll(zeros)] = '0';
 }
 
 // The bytes of t that keep has, in order, to out: each run of them in one

@@ -63,14 +63,14 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 
 template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
-                                  uint64_t keep, uint64_t nl, uint64_t zr)
+                                  uint64_t keep, uint64_t lineends, uint64_t zeros)
 {
 	unsigned char t[2 * WINDOW];
 	for (int i = 0; i < 4; i++) {
 		__m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * i));
 		_mm_storeu_si128((__m128i *)(t + 16 * i), _mm_max_epu8(v, _mm_set1_epi8(' ')));
 	}
-	runs_mark(t, nl, zr);
+	runs_mark(t, lineends, zeros);
 	return runs_copy(out, t, keep);
 }
 

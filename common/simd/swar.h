@@ -89,7 +89,7 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 
 template <bool lines = false>
 static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
-                                  uint64_t keep, uint64_t nl, uint64_t zr)
+                                  uint64_t keep, uint64_t lineends, uint64_t zeros)
 {
 	unsigned char t[2 * WINDOW];
 	for (int k = 0; k < 8; k++) {
@@ -102,7 +102,7 @@ static inline unsigned char *emit(unsigned char *out, const unsigned char *p,
 		w = (w | ((below >> 2) - one)) + one;
 		store8(t + 8 * k, w);
 	}
-	runs_mark(t, nl, zr);
+	runs_mark(t, lineends, zeros);
 	return runs_copy(out, t, keep);
 }
 

@@ -20,7 +20,7 @@
 typedef classes classifyfn(const unsigned char *p);
 typedef uint64_t equaltofn(const unsigned char *p, unsigned char b);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
-                              uint64_t nl, uint64_t zr);
+                              uint64_t lineends, uint64_t zeros);
 typedef uint64_t bitsfn(int which, uint64_t x, uint64_t y);
 typedef int countsfn(const unsigned char *p, int k, const char *seen, int64_t max, int &left,
                      uint64_t *at, int *n, unsigned *end);
@@ -53,15 +53,15 @@ static uint64_t plainequalto(const unsigned char *p, unsigned char b)
 }
 
 static unsigned char *plainemit(unsigned char *out, const unsigned char *p, uint64_t keep,
-                                uint64_t nl, uint64_t zr)
+                                uint64_t lineends, uint64_t zeros)
 {
 	for (int i = 0; i < WINDOW; i++) {
 		if (!(keep >> i & 1))
 			continue;
 		unsigned char c = p[i];
 		if (blank(c))
-			c = nl >> i & 1 ? '\n' : ' ';
-		if (zr >> i & 1)
+			c = lineends >> i & 1 ? '\n' : ' ';
+		if (zeros >> i & 1)
 			c = '0';
 		*out++ = c;
 	}
@@ -79,9 +79,9 @@ static uint64_t noequalto(const unsigned char *p, unsigned char b)
 }
 
 static unsigned char *noemit(unsigned char *out, const unsigned char *p, uint64_t keep,
-                             uint64_t nl, uint64_t zr)
+                             uint64_t lineends, uint64_t zeros)
 {
-	return plainemit(out, p, keep, nl, zr);
+	return plainemit(out, p, keep, lineends, zeros);
 }
 
 // The bit helpers' plain definitions, bit by bit: popcount64(x), below(y),
@@ -213,18 +213,18 @@ static void checkemit(int simd, const unsigned char *p, bool runs)
 	classes c = plainclassify(p);
 	uint64_t numbers = c.space | c.digit | c.minus | c.plus;
 	uint64_t keep = (runs ? random64() & 1 ? fewruns() : singledrops() : random64()) & numbers;
-	uint64_t nl = random64() & c.space;
-	uint64_t zr = random64() & random64();
+	uint64_t lineends = random64() & c.space;
+	uint64_t zeros = random64() & random64();
 	if (random64() & 1)
-		zr = 0;
+		zeros = 0;
 	// Now and then each 0 followed by a line end, as clausewrap's are.
 	if (random64() % 4 == 0) {
-		zr = random64() & (c.space >> 1);
-		nl = zr << 1;
+		zeros = random64() & (c.space >> 1);
+		lineends = zeros << 1;
 	}
 	unsigned char got[2 * WINDOW], want[2 * WINDOW];
-	size_t n = emitby[simd](got, p, keep, nl, zr) - got;
-	size_t m = plainemit(want, p, keep, nl, zr) - want;
+	size_t n = emitby[simd](got, p, keep, lineends, zeros) - got;
+	size_t m = plainemit(want, p, keep, lineends, zeros) - want;
 	if (n != m || memcmp(got, want, n) != 0)
 		fail(simd, "emit", p);
 }

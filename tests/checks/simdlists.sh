@@ -18,8 +18,9 @@
 # Then: man/win64.txt has @SIMD_NAMES@ where it names them (made into the
 # names that the Windows build holds, cmake/winpackage.cmake); the default
 # of CLAUSE_WINE_BOUNDARY (tests/win64.cmake) names x86-64 implementations;
-# and the models of tests/ci/cpumodels.sh want x86-64 implementations, and
-# want each x86-64 one that qemu emulates.
+# the models of tests/ci/cpumodels.sh want x86-64 implementations, and
+# want each x86-64 one that qemu emulates; and common/abilities.h has a
+# row for each implementation and for no other name.
 set -u
 if [ $# != 1 ]; then
 	echo "usage: simdlists.sh SOURCE_DIR" >&2
@@ -171,4 +172,17 @@ while read -r name cpu; do
 	check "$at: the models (x86_64) miss $name, and it is not declared not emulated" \
 		modelled "$name"
 done <<<"$entries"
+# The table of what each implementation can do: a row for each entry, and
+# none for a name that the entries no longer have. A missing row also stops
+# the build of that implementation; a stale one only this check sees.
+rel=common/abilities.h
+rows=$(sed -n 's/^[[:space:]]*{"\([a-z0-9_]*\)",.*/\1/p' "$src/$rel")
+check "$rel: no rows of the form {\"name\", ...}" test -n "$rows"
+while read -r name _; do
+	check "$rel: no row for $name, which cmake/simd.cmake has" listed "$name" "$rows"
+done <<<"$entries"
+for name in $rows; do
+	check "$rel: a row for $name, which cmake/simd.cmake does not have" \
+		listed "$name" "$(cut -d' ' -f1 <<<"$entries")"
+done
 summary simd-lists

@@ -21,13 +21,13 @@ uint64_t equaltoblock(const unsigned char *p, unsigned char b)
 }
 
 unsigned char *emitblock(unsigned char *out, const unsigned char *p, uint64_t keep,
-                         uint64_t nl, uint64_t zr)
+                         uint64_t lineends, uint64_t zeros)
 {
-	return emit(out, p, keep, nl, zr);
+	return emit(out, p, keep, lineends, zeros);
 }
 
 // window_open() on the 64 bytes at p, and what the window masks are:
-// take, token, starts, zeronums and window_endblanks(), in that order.
+// take, token, starts, zeronums and window_end_blanks(), in that order.
 bool openblock(const unsigned char *p, unsigned *end, uint64_t masks[5])
 {
 	window w = {};
@@ -37,35 +37,35 @@ bool openblock(const unsigned char *p, unsigned *end, uint64_t masks[5])
 	masks[1] = w.token;
 	masks[2] = w.starts;
 	masks[3] = w.zeronums;
-	masks[4] = window_endblanks(&w);
+	masks[4] = window_end_blanks(&w);
 	return opened;
 }
 
 // block_make() on the blocks at p and p + 64, the first where the blocks
 // start, or with bycodes the lookups of the blocks' byte codes: for each,
-// tokenbefore, first0, first0before and bad in turn. False where bycodes
+// tokenbefore, zerofirst, zerofirst_before and bad in turn. False where bycodes
 // asks for codes that the implementation does not make.
 bool blocksblock(const unsigned char *p, bool bycodes, uint64_t masks[2][4])
 {
-	blockcarry k = {0, 0, 0, 0, 0};
+	blockcarry carry = {0, 0, 0, 0, 0};
 #ifdef CLAUSE_SIMD_BYTECODES
-	codecarry kc = codes_carrystart();
+	codecarry kc = codes_carry_start();
 #else
 	if (bycodes)
 		return false;
 #endif
 	for (int i = 0; i < 2; i++) {
-		block b = block_make(classify(p + WINDOW * i), &k);
+		block b = block_make(classify(p + WINDOW * i), &carry);
 #ifdef CLAUSE_SIMD_BYTECODES
 		if (bycodes) {
 			bytes64 x = codes_at(p + WINDOW * i, &kc.prev);
-			b = {lookup(x, codeblock.tokenbefore), lookup(x, codeblock.first0),
-			     lookup(x, codeblock.first0before), lookup(x, codeblock.bad) | codes_run10(x, &kc)};
+			b = {lookup(x, codeblock.tokenbefore), lookup(x, codeblock.zerofirst),
+			     lookup(x, codeblock.zerofirst_before), lookup(x, codeblock.bad) | codes_run10(x, &kc)};
 		}
 #endif
 		masks[i][0] = b.tokenbefore;
-		masks[i][1] = b.first0;
-		masks[i][2] = b.first0before;
+		masks[i][1] = b.zerofirst;
+		masks[i][2] = b.zerofirst_before;
 		masks[i][3] = b.bad;
 	}
 	return true;
@@ -76,10 +76,10 @@ bool blocksblock(const unsigned char *p, bool bycodes, uint64_t masks[2][4])
 // keep in turn. False where a count is no digit.
 bool wrapblocksblock(const unsigned char *p, int left, uint64_t masks[2][4])
 {
-	wrapcarry k = wrap_carrystart();
+	stretchcarry carry = stretch_carry_start();
 	uint64_t counts = 0, prev = 0;
 	for (int i = 0; i < 2; i++, prev = counts) {
-		wrapblock b = wrap_block(p + WINDOW * i, &k);
+		wrapblock b = wrap_block(p + WINDOW * i, &carry);
 		if (!wrap_counts(p + WINDOW * i, b.starts, &left, &counts))
 			return false;
 		masks[i][0] = b.starts;

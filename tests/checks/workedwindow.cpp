@@ -1,7 +1,7 @@
 // worked-window: checks the worked examples of common/window.md against
 // every SIMD implementation that the processor runs. The rows of that file
 // are read as they stand (the 64 input bytes, the masks, the output), and
-// each implementation's classify(), window_open(), window_endblanks() and
+// each implementation's classify(), window_open(), window_end_blanks() and
 // emit(), and clauseflat's window code on those bytes, must give them; and
 // so must block_make() and emit() on the two blocks of the second example,
 // and clauseflat's window code on them; and clausewrap's blocks and window
@@ -28,7 +28,7 @@
 typedef classes classifyfn(const unsigned char *p);
 typedef bool openfn(const unsigned char *p, unsigned *end, uint64_t masks[5]);
 typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64_t keep,
-                              uint64_t nl, uint64_t zr);
+                              uint64_t lineends, uint64_t zeros);
 typedef flatstate windows(flatstate s);
 typedef bool blocksfn(const unsigned char *p, bool bycodes, uint64_t masks[2][4]);
 typedef wrapstate wrapwindows(wrapstate s);
@@ -118,12 +118,12 @@ static void checkflat(int simd, const std::string &input, unsigned end,
 // clauseflat makes of them, and the output of each.
 struct workedblocks {
 	std::string input, output[2];
-	uint64_t masks[2][4], keep[2], nl[2];
+	uint64_t masks[2][4], keep[2], lineends[2];
 };
 
 static bool readblocks(workedblocks *w)
 {
-	static const char *const maskname[4] = {"tokenbefore", "first0", "first0before", "bad"};
+	static const char *const maskname[4] = {"tokenbefore", "zerofirst", "zerofirst_before", "bad"};
 	for (int i = 0; i < 2; i++) {
 		std::string x(1, "AB"[i]), in = bytesrow(("input" + x).c_str());
 		if (in.size() != WINDOW)
@@ -134,7 +134,7 @@ static bool readblocks(workedblocks *w)
 			if (!maskrow((maskname[m] + x).c_str(), &w->masks[i][m]))
 				return false;
 		if (!maskrow(("keep" + x).c_str(), &w->keep[i]) ||
-		    !maskrow(("nl" + x).c_str(), &w->nl[i]))
+		    !maskrow(("lineends" + x).c_str(), &w->lineends[i]))
 			return false;
 	}
 	return true;
@@ -155,7 +155,7 @@ static void checkblocks(int simd, const workedblocks &w)
 	std::string all;
 	for (int i = 0; i < 2; i++) {
 		unsigned char out[2 * WINDOW];
-		size_t n = emitby[simd](out, p + WINDOW * i, w.keep[i], w.nl[i], 0) - out;
+		size_t n = emitby[simd](out, p + WINDOW * i, w.keep[i], w.lineends[i], 0) - out;
 		expect(simd, "emit() of a block", n == w.output[i].size() &&
 		                                          memcmp(out, w.output[i].data(), n) == 0);
 		all += w.output[i];
@@ -227,7 +227,7 @@ static void checkwrap(int simd, const workedwrap &w)
 int main(int argc, char **argv)
 {
 	classes c;
-	uint64_t want[5], keep, nl;
+	uint64_t want[5], keep, lineends;
 
 	if (argc != 2 || !readrows(argv[1])) {
 		printf("FAIL: usage: workedwindow window.md\n");
@@ -238,7 +238,7 @@ int main(int argc, char **argv)
 	    !maskrow("minus", &c.minus) || !maskrow("plus", &c.plus) || !maskrow("zero", &c.zero) ||
 	    !maskrow("take", &want[0]) || !maskrow("token", &want[1]) ||
 	    !maskrow("starts", &want[2]) || !maskrow("zeronums", &want[3]) ||
-	    !maskrow("endblanks", &want[4]) || !maskrow("keep", &keep) || !maskrow("nl", &nl) ||
+	    !maskrow("endblanks", &want[4]) || !maskrow("keep", &keep) || !maskrow("lineends", &lineends) ||
 	    want[0] == 0) {
 		printf("FAIL: %s does not hold the worked example\n", argv[1]);
 		return 1;
@@ -274,7 +274,7 @@ int main(int argc, char **argv)
 		expect(simd, "window_open()", openby[simd](p, &end, masks) && end == wantend &&
 		                                      memcmp(masks, want, sizeof masks) == 0);
 		unsigned char out[2 * WINDOW];
-		size_t n = emitby[simd](out, p, keep, nl, 0) - out;
+		size_t n = emitby[simd](out, p, keep, lineends, 0) - out;
 		expect(simd, "emit()", n == output.size() && memcmp(out, output.data(), n) == 0);
 		checkflat(simd, input, wantend, output);
 		checkblocks(simd, blocks);
