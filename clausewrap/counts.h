@@ -95,18 +95,6 @@ static inline uint64_t samenumbers(const unsigned char *p, const window *w,
 	return same;
 }
 
-// For each number of literals k from 0 to 63: a bit for every (k + 1)-th
-// number, where the counts of clauses of k literals each stand.
-struct periods {
-	uint64_t of[64];
-	constexpr periods() : of()
-	{
-		for (int k = 0; k < 64; k++)
-			for (int i = 0; i < 64; i += k + 1)
-				of[k] |= 1ull << i;
-	}
-};
-
 // guesscounts(): the guess that every clause in the window has the guessed
 // length k, its first count after left literals, of the window's numbers
 // numbers. The counts where every number at a count's place is written as

@@ -193,6 +193,18 @@ static inline unsigned nthbit(uint64_t x, int n)
 	return __builtin_ctzll(dropbits(x, n - 1));
 }
 
+// For each number of literals k from 0 to 63: a bit for every (k + 1)-th
+// number, where the counts of clauses of k literals each stand.
+struct periods {
+	uint64_t of[64];
+	constexpr periods() : of()
+	{
+		for (int k = 0; k < 64; k++)
+			for (int i = 0; i < 64; i += k + 1)
+				of[k] |= 1ull << i;
+	}
+};
+
 // Drops the n lowest numbers of rest, or all it has if fewer: how many of
 // the n were not there. With a popcount instruction the numbers are
 // counted first, since in long clauses most windows end inside one; else
