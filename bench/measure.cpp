@@ -50,6 +50,6 @@ int main(int argc, char **argv)
 	clock_gettime(CLOCK_MONOTONIC, &t1);
 	double secs = (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
 	int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-	printf("%.4f %ld %d\n", secs, ru.ru_maxrss, code);
+	printf("%.6f %ld %d\n", secs, ru.ru_maxrss, code);
 	return 0;
 }

@@ -18,10 +18,31 @@
 #
 #   bench/run.sh [REPS]        (default 7 runs of each, best time kept)
 #
-# Environment: CLAUSES (default 4200000) sets the size of the problems.
+# With --versus, it times two builds of the filters against each other
+# instead, and nothing else: each layout, both filters, each implementation,
+# every command once a round, pinned to one core, the best and the median
+# time of each build and their ratio (NEW's time over OLD's). OLD and NEW
+# are build folders (the bench tools are NEW's).
+#
+#   bench/run.sh --versus OLD NEW [ROUNDS]   (default 9 rounds)
+#
+# Environment: CLAUSES (default 4200000) sets the size of the problems; with
+# --versus, SIMDS (default: all that OLD runs here), LAYOUTS (keys of
+# the table below, default all), PROGRAMS (flat, wrap or both, the default)
+# and CPU (default: the last this script may run on) narrow it.
 set -euo pipefail
+old='' new=''
+if [ "${1:-}" = --versus ]; then
+	if [ $# -lt 3 ] || [ $# -gt 4 ]; then
+		echo "usage: bench/run.sh --versus OLD NEW [ROUNDS]" >&2
+		exit 2
+	fi
+	# Named from where the script was called, before it moves.
+	old=$(realpath -e "$2") new=$(realpath -e "$3") reps=${4:-9}
+else
+	reps=${1:-7}
+fi
 cd "$(dirname "$0")/.."
-reps=${1:-7}
 vars=1000000
 clauses=${CLAUSES:-4200000}
 
@@ -30,12 +51,23 @@ clauses=${CLAUSES:-4200000}
 cpu=$(sed -n '/^model name/{s/^[^:]*: *//p;q;}' /proc/cpuinfo 2>/dev/null || true)
 printf 'processor: %s\n' "${cpu:-$(uname -m)}"
 
-tests/ci/release.sh
-b=build/release
-bin=$b/bench
-data=$b/bench-data
-mkdir -p "$data"
+# Two builds compared take no build of this tree: the tools are NEW's, and
+# the problems go where no other run's are.
+if [ -n "$old" ]; then
+	b=$new
+	bin=$b/bench
+	data=$(mktemp -d "${TMPDIR:-/tmp}/versus.XXXXXX")
+else
+	tests/ci/release.sh
+	b=build/release
+	bin=$b/bench
+	data=$b/bench-data
+	mkdir -p "$data"
+fi
 trap 'rm -rf "$data"' EXIT
+# The command line that runs each timed command: pinned to one core with
+# --versus.
+pin=()
 
 gen() { "$bin/gencnf" "$@"; }
 # gen_problem FLAT|WRAP VARS CLAUSES LAYOUT K: the input and the output
@@ -71,7 +103,7 @@ run() {
 	local in=$1 out=$2 prog arg var
 	local -a cmd
 	IFS='|' read -r _ prog arg var <<<"$3"
-	cmd=("$bin/measure" "$in" "$out" "$prog")
+	cmd=("${pin[@]}" "$bin/measure" "$in" "$out" "$prog")
 	[ -z "$arg" ] || cmd+=("$arg")
 	[ -z "$var" ] || cmd=(env "$var" "${cmd[@]}")
 	"${cmd[@]}"
@@ -105,20 +137,156 @@ check() {
 	rm -f "$data/$1.out"
 }
 
-# Layouts: name, generator layout, variables, literals per clause (for
+# Layouts: key, name, generator layout, variables, literals per clause (for
 # clauseflat, for clausewrap: K, or LO-HI for lengths drawn between them).
 # The first is the canonical one.
 layouts=(
-	"canonical|plain|$vars|3|3"
-	"CR LF line ends|crlf|$vars|3|3"
-	"two blanks|twoblanks|$vars|3|3"
-	"tabs|tabs|$vars|3|3"
-	"8-digit literals|plain|50000000|3|3"
-	"+ before positives|plus|$vars|3|3"
-	"long clauses|plain|$vars|50|150"
-	"blanks first on lines|indent|$vars|3|3"
-	"mixed lengths 2 to 5|plain|$vars|2-5|2-5"
+	"canon|canonical|plain|$vars|3|3"
+	"crlf|CR LF line ends|crlf|$vars|3|3"
+	"dblsp|two blanks|twoblanks|$vars|3|3"
+	"tab|tabs|tabs|$vars|3|3"
+	"big8|8-digit literals|plain|50000000|3|3"
+	"plus|+ before positives|plus|$vars|3|3"
+	"long|long clauses|plain|$vars|50|150"
+	"lead|blanks first on lines|indent|$vars|3|3"
+	"mixed|mixed lengths 2 to 5|plain|$vars|2-5|2-5"
 )
+
+# fields P ENTRY: the fields of a layout's ENTRY, for clauseP, in key,
+# name, layout, v and k; and in n the clauses that give as many literals as
+# the canonical problem has, near enough.
+fields() {
+	local kf kw
+	IFS='|' read -r key name layout v kf kw <<<"$2"
+	k=$kf
+	[ "$1" = wrap ] && k=$kw
+	n=$((clauses * 3 * 2 / (${k%-*} + ${k#*-})))
+}
+
+# --versus: OLD's and NEW's filters timed against each other, by the
+# functions up to versus(), which runs them; what follows it is the
+# benchmark of one build, which --versus does not run.
+
+# versus_asked: each build holds what --versus runs of it, and NEW the
+# tools too; PROGRAMS and LAYOUTS name only programs and layouts there are.
+versus_asked() {
+	local f p key keys=" ${layouts[*]%%|*} "
+	for p in ${PROGRAMS:-}; do
+		[[ " flat wrap " == *" $p "* ]] || { echo "PROGRAMS: no program $p" >&2; exit 1; }
+	done
+	for key in ${LAYOUTS:-}; do
+		[[ $keys == *" $key "* ]] || { echo "LAYOUTS: no layout $key (the keys:$keys)" >&2; exit 1; }
+	done
+	for f in "$old"/{clauseflat,clausewrap,tests/simd} "$new"/{clauseflat,clausewrap,tests/simd} \
+		"$bin"/{gencnf,measure,readloop}; do
+		[ -x "$f" ] || { echo "bench/run.sh --versus: no $f" >&2; exit 1; }
+	done
+	command -v taskset >/dev/null ||
+		{ echo "bench/run.sh --versus: no taskset to pin the commands with" >&2; exit 1; }
+}
+
+# versus_simds: the implementations of SIMDS (all that OLD runs here by
+# default), each checked to be what both builds choose when asked.
+versus_simds() {
+	local s d got
+	for s in ${SIMDS:-$("$old/tests/simd" | sed -n 's/ runs=yes$//p')}; do
+		for d in "$old" "$new"; do
+			got=$(CLAUSE_SIMD=$s "$d/tests/simd" | sed -n 's/^chosen //p')
+			if [ "$got" != "$s" ]; then
+				echo "$d: CLAUSE_SIMD=$s runs ${got:-nothing}" >&2
+				exit 1
+			fi
+		done
+		echo "$s"
+	done
+}
+
+# rounds IN PEER...: the times of each peer, a line each, over REPS rounds
+# in each of which every peer runs once. After the first (read(2)), the
+# peers come in pairs, OLD's and NEW's of one implementation, taken in
+# turn in alternate order from round to round, so that neither always
+# runs after the other.
+rounds() {
+	local in=$1 secs i j k
+	shift
+	local -a times=()
+	for ((i = 0; i < reps; i++)); do
+		for ((j = 0; j < $#; j++)); do
+			if ((i % 2 && j > 0)); then k=$((j % 2 ? j + 1 : j - 1)); else k=$j; fi
+			read -r secs _ _ < <(run "$in" /dev/null "${@:k+1:1}")
+			times[k]+=" $secs"
+		done
+	done
+	printf '%s\n' "${times[@]}"
+}
+
+# stats TIMES: "best median" of a line of seconds, in milliseconds.
+stats() {
+	tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g |
+		awk '{ t[NR] = $1 * 1000 }
+			END { print t[1], NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+
+# versus_layout P ENTRY: a row for each implementation, of the problem of
+# layout ENTRY: read(2)'s time (on the first row), OLD's, NEW's and NEW's
+# over OLD's, each best / median.
+versus_layout() {
+	local p=$1 key name layout v k n s d i size r0 r1 a0 a1 b0 b1 first=1
+	local -a peers lines
+	fields "$p" "$2"
+	gen_problem "$p" "$v" "$n" "$layout" "$k"
+	size=$(stat -c %s "$data/$p.in")
+	peers=("read|$bin/readloop")
+	for s in "${vsimds[@]}"; do
+		for d in "$old" "$new"; do
+			peers+=("$s|$d/clause$p||CLAUSE_SIMD=$s")
+			check "$p" "${peers[-1]}"
+		done
+	done
+	mapfile -t lines < <(rounds "$data/$p.in" "${peers[@]}")
+	read -r r0 r1 < <(stats "${lines[0]}")
+	for i in "${!vsimds[@]}"; do
+		read -r a0 a1 < <(stats "${lines[2 * i + 1]}")
+		read -r b0 b1 < <(stats "${lines[2 * i + 2]}")
+		if [ -n "$first" ]; then
+			awk -v n="$name" -v m="$size" -v r="$r0" -v q="$r1" \
+				'BEGIN { printf "%-22s %5.0f %7.2f /%7.2f", n, m / 1e6, r, q }'
+			first=
+		else
+			printf '%-22s %5s %16s' '' '' ''
+		fi
+		awk -v s="${vsimds[i]}" -v a="$a0" -v b="$a1" -v c="$b0" -v d="$b1" \
+			'BEGIN { printf "   %-10s %7.2f /%7.2f %7.2f /%7.2f %6.3f /%6.3f\n", s, a, b, c, d, c / a, d / b }'
+	done
+}
+
+versus() {
+	local p l key list
+	versus_asked
+	# By default the last core this script may run on: hosts tend to
+	# put their own work on the first ones.
+	vcpu=${CPU:-$(taskset -pc $$ | sed 's/.*[ ,-]//')}
+	pin=(taskset -c "$vcpu")
+	list=$(versus_simds)
+	read -r -d '' -a vsimds <<<"$list" || true
+	[ ${#vsimds[@]} -gt 0 ] || { echo "SIMDS: none to compare" >&2; exit 1; }
+	printf 'OLD %s, NEW %s; %s rounds pinned to CPU %s, each command once a round, input from the page cache, output to /dev/null\n' \
+		"$old" "$new" "$reps" "$vcpu"
+	for p in ${PROGRAMS:-flat wrap}; do
+		printf '\nclause%s: ms, best / median of %s rounds\n' "$p" "$reps"
+		printf '%-22s %5s %16s   %-10s %16s %16s %14s\n' \
+			layout MB 'read(2)' simd OLD NEW NEW/OLD
+		for l in "${layouts[@]}"; do
+			key=${l%%|*}
+			if [[ " ${LAYOUTS:-$key} " == *" $key "* ]]; then versus_layout "$p" "$l"; fi
+		done
+	done
+}
+
+if [ -n "$old" ]; then
+	versus
+	exit
+fi
 
 # The implementations the programs hold that this processor runs, and
 # those of them that they take under valgrind too.
@@ -140,7 +308,7 @@ grind() {
 }
 
 by_layout() {
-	local p=$1 prog=$b/clause$1 name layout v kf kw k n s t
+	local p=$1 prog=$b/clause$1 key name layout v k n s t
 	local -a peers times
 	printf '\nclause%s by layout: ~100 MB each, best of %s runs, output to /dev/null, speed as a share of wc -l (and of read(2))\n' "$p" "$reps"
 	printf '%-22s %8s' layout "read(2)"
@@ -151,11 +319,7 @@ by_layout() {
 	peers=("wc|wc|-l" "read|$bin/readloop")
 	for s in "${simds[@]}"; do peers+=("$s|$prog||CLAUSE_SIMD=$s"); done
 	for l in "${layouts[@]}"; do
-		IFS='|' read -r name layout v kf kw <<<"$l"
-		k=$kf
-		[ "$p" = wrap ] && k=$kw
-		# As many literals as the canonical problem has, near enough.
-		n=$((clauses * 3 * 2 / (${k%-*} + ${k#*-})))
+		fields "$p" "$l"
 		gen_problem "$p" "$v" "$n" "$layout" "$k"
 		for s in "${simds[@]}"; do check "$p" "$s|$prog||CLAUSE_SIMD=$s"; done
 		read -r -a times < <(bestof "$data/$p.in" "${peers[@]}")
