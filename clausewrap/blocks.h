@@ -48,14 +48,33 @@ static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 }
 #endif
 
+// The guess that every count of the block at p says k literals, as the
+// last count read did: the counts at every (k + 1)-th number from the
+// first after left numbers, placed by one deposit and checked to be the
+// digit k by one compare. Then each count's bit is in at, and left is how
+// many numbers of the next block come before its first count, as
+// wrap_counts() would have found them; false where a count is not k.
+static inline bool wrap_guess(const unsigned char *p, uint64_t starts, int k, int *left,
+                              uint64_t *at)
+{
+	static constexpr periods period;
+	uint64_t counts = deposit(period.of[k] << *left, starts);
+	if (counts & ~equalto(p, (unsigned char)('0' + k)))
+		return false;
+	*left += popcount64(counts) * (k + 1) - popcount64(starts);
+	*at = counts;
+	return true;
+}
+
 // The counts of the block at p, whose first count is after left numbers:
-// each count's bit in at, and how many numbers of the next block come
-// before its first count. False where a count is no digit (at is then 0).
+// each count's bit in at, how many numbers of the next block come before
+// its first count, and the last count's digit (last, if the block has a
+// count). False where a count is no digit (at is then 0).
 // Each count's place is one deposit where that is one instruction; else
 // the numbers up to it are dropped from the rest, a step each without a
 // popcount.
 static inline bool wrap_counts(const unsigned char *p, uint64_t starts, int *left,
-                               uint64_t *at)
+                               uint64_t *at, int *last)
 {
 	uint64_t counts = 0;
 	*at = 0;
@@ -67,6 +86,7 @@ static inline bool wrap_counts(const unsigned char *p, uint64_t starts, int *lef
 			if (literals > 9)
 				return false;
 			counts |= count;
+			*last = (int)literals;
 			next += (int)literals + 1;
 		}
 		*left = next - numbers;
@@ -78,6 +98,7 @@ static inline bool wrap_counts(const unsigned char *p, uint64_t starts, int *lef
 			if (literals > 9)
 				return false;
 			counts |= rest & -rest;
+			*last = (int)literals;
 			next = dropnumbers(&rest, (int)literals + 1);
 		}
 		*left = next;

@@ -19,8 +19,9 @@ static inline bool wrap_blocks_fit(const guess *g, const unsigned char *in)
 // come, while they take the clauses. They go back to the start of the
 // number that the last block they took ended in, if it did: the state
 // there is that of a window's start, with what was written of it taken
-// back (its digits and a minus; a count's "0").
-__attribute__((noinline)) static wrapstate copyblocks(wrapstate s)
+// back (its digits and a minus; a count's "0"). k is the last count
+// read, of one digit: the first guess of the blocks' counts.
+__attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 {
 	const unsigned char *first = s.in, *p = first;
 	// A store through out could change inend, as far as the compiler
@@ -34,23 +35,47 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s)
 	uint64_t prevcounts = 0;
 
 	assert(s.open);
+	// What a block writes, from its masks and the counts found in it; false
+	// where it stops the blocks, writing nothing.
+	auto take = [&](const wrapblock &b, uint64_t at, int next) {
+		// The blank after each count; bit 0 for a count that ended the
+		// block before.
+		uint64_t lineends = before(at, prevcounts, 1);
+		int n = popcount64(at);
+		if (__builtin_expect((b.leave | (lineends & ~b.endblank)) != 0 || n > clauses, 0))
+			return false;
+		out = emit(out, p, b.keep, lineends, at);
+		clauses -= n;
+		left = next;
+		prevcounts = at;
+		return true;
+	};
 	for (const unsigned char *bound; (bound = stretch_pass(p, limit, out)) != p;) {
+		// Each pass guesses first that every count is the last one, and
+		// from the block where that fails walks from count to count for
+		// the rest of the pass, so that where the lengths mix the branch
+		// stays predictable. The walk takes that block again, from the
+		// carry before it: a loop of its own for each way takes fewer
+		// instructions than one loop with a flag, or than the walk of
+		// that one block written twice.
+		for (; fast_deposit && p < bound; p += WINDOW) {
+			stretchcarry before_block = carry;
+			wrapblock b = wrap_block(p, &carry);
+			int next = left;
+			uint64_t at;
+			if (!wrap_guess(p, b.starts, k, &next, &at)) {
+				carry = before_block;
+				break;
+			}
+			if (!take(b, at, next))
+				goto back;
+		}
 		for (; p < bound; p += WINDOW) {
 			wrapblock b = wrap_block(p, &carry);
 			int next = left;
 			uint64_t at;
-			bool digits = wrap_counts(p, b.starts, &next, &at);
-			// The blank after each count; bit 0 for a count that ended the
-			// block before.
-			uint64_t lineends = before(at, prevcounts, 1);
-			int n = popcount64(at);
-			if (__builtin_expect(!digits || (b.leave | (lineends & ~b.endblank)) != 0 ||
-			                     n > clauses, 0))
+			if (!wrap_counts(p, b.starts, &next, &at, &k) || !take(b, at, next))
 				goto back;
-			out = emit(out, p, b.keep, lineends, at);
-			clauses -= n;
-			left = next;
-			prevcounts = at;
 		}
 	}
 back:
@@ -142,7 +167,7 @@ wrapstate copywindows(wrapstate s)
 		windows_end e = copy_windows_from(s, &g);
 		if (!e.toblocks)
 			return e.s;
-		s = copyblocks(e.s);
+		s = copyblocks(e.s, g.k);
 	}
 }
 

@@ -80,7 +80,8 @@ bool wrapblocksblock(const unsigned char *p, int left, uint64_t masks[2][4])
 	uint64_t counts = 0, prev = 0;
 	for (int i = 0; i < 2; i++, prev = counts) {
 		wrapblock b = wrap_block(p + WINDOW * i, &carry);
-		if (!wrap_counts(p + WINDOW * i, b.starts, &left, &counts))
+		int last = 0;
+		if (!wrap_counts(p + WINDOW * i, b.starts, &left, &counts, &last))
 			return false;
 		masks[i][0] = b.starts;
 		masks[i][1] = counts;
