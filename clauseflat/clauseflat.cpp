@@ -91,7 +91,6 @@ int main(int argc, char **argv)
 	outpos = s.out;
 	if (argc < 2 || strcmp(argv[1], "-n") != 0)
 		putstr("%\n0\n");
-	outflush();
 	outclose();
 	return 0;
 }

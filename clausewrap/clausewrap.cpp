@@ -69,7 +69,6 @@ int main()
 		s = copyclause(s);
 	}
 	outpos = s.out;
-	outflush();
 	outclose();
 	return 0;
 }

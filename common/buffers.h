@@ -32,7 +32,8 @@ extern unsigned char *outpos;
 // it; false at the end of input.
 bool refill();
 void outflush();
-// Closes standard output, at the end of a run.
+// Writes the rest of the output and closes standard output, at the end
+// of a run.
 void outclose();
 
 #endif

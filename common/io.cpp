@@ -123,11 +123,15 @@ void outflush()
 }
 
 // Some file systems (NFS, a quota) report a failed write only when the
-// file is closed, so the end of the output is its close. Standard output
-// that was never open has had nothing written to it, or a write would
-// have failed already.
+// file is closed, so the end of the output is its close, after the last
+// flush. Standard output that was never open has had nothing written to
+// it, or a write would have failed already. Each program ends with this
+// one call: with a flush and a close to call after the loop, GCC 12 no
+// longer carried what the plain step knows of the clause just ended over
+// clausewrap's loop, and tested it again (7 instructions a clause).
 void outclose()
 {
+	outflush();
 	if (close(1) != 0 && errno != EBADF)
 		die("Write error\n");
 }
