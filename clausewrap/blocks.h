@@ -107,4 +107,62 @@ static inline bool wrap_counts(const unsigned char *p, uint64_t starts, int *lef
 	return true;
 }
 
+// A count of more than one digit, in the rare blocks that hold one (the
+// one-digit way above finds no blank after it): its value, of at most
+// SHORTDIGITS digits, which may go on into the block after. Its bytes
+// after the first are read here, past the block's end too, and a blank
+// must follow them: the byte at the end of the input read in is none, so a
+// count that runs up to it, and may go on, is not taken.
+static inline bool wrap_count_whole(const unsigned char *c, int *value, unsigned *len)
+{
+	int v = 0;
+	unsigned i = 0;
+	for (; i < SHORTDIGITS && isdigit_(c[i]); i++)
+		v = v * 10 + (c[i] - '0');
+	*value = v;
+	*len = i;
+	return i > 0 && isspace_(c[i]);
+}
+
+// The counts of the block at p read whole, each of any number of digits
+// up to SHORTDIGITS: what the block writes of them, as a window writes
+// it. Each count's first digit becomes the "0" (its bit in at), its other
+// digits go (drop), and the blank after it is the line end (lineends).
+// spill is, on entry, the bytes at the start of this block of a count that
+// the block before began: its digits but the first, and its blank, bits 0
+// to j; on return the same for the next block. left and last are as for
+// wrap_counts(). False where a count is no digit, is longer, or has no
+// blank after it.
+struct wrapwide {
+	uint64_t at, drop, lineends, spill;
+};
+
+static inline bool wrap_counts_whole(const unsigned char *p, uint64_t starts, int *left,
+                                     wrapwide *w, int *last)
+{
+	uint64_t in = w->spill, rest = starts;
+	uint64_t end = in ^ (in >> 1);	// its top bit, the blank
+	*w = {0, in & ~end, end, 0};
+	int next = dropnumbers(&rest, *left);
+	while (rest) {
+		unsigned c = __builtin_ctzll(rest), len;
+		int literals;
+		if (!wrap_count_whole(p + c, &literals, &len))
+			return false;
+		unsigned blank = c + len;
+		w->at |= rest & -rest;
+		if (blank < 64) {
+			w->lineends |= 1ull << blank;
+			w->drop |= below(blank) & ~below(c + 1);
+		} else {
+			w->drop |= ~below(c + 1);
+			w->spill = below(blank - 64 + 1);
+		}
+		*last = literals;
+		next = dropnumbers(&rest, literals + 1);
+	}
+	*left = next;
+	return true;
+}
+
 #endif

@@ -8,11 +8,12 @@
 
 namespace CLAUSE_SIMD_NAME {
 
-// Blocks start after a window where the last count read was one digit,
-// and not while a stretch of two blocks is not left in the buffer.
+// Blocks start after a window where the last count read was written in
+// digits alone (the blocks leave a "+" to the windows), and not while a
+// stretch of two blocks is not left in the buffer.
 static inline bool wrap_blocks_fit(const guess *g, const unsigned char *in)
 {
-	return blockwise && g->len == 1 && g->k > 0 && inend - in >= 2 * WINDOW;
+	return blockwise && g->k > 0 && g->text[0] != '+' && inend - in >= 2 * WINDOW;
 }
 
 // The blocks from s.in, where a clause is open with s.left literals to
@@ -20,34 +21,57 @@ static inline bool wrap_blocks_fit(const guess *g, const unsigned char *in)
 // number that the last block they took ended in, if it did: the state
 // there is that of a window's start, with what was written of it taken
 // back (its digits and a minus; a count's "0"). k is the last count
-// read, of one digit: the first guess of the blocks' counts.
+// read if it was one digit, else 0: the first guess of the blocks' counts.
 __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 {
 	const unsigned char *first = s.in, *p = first;
 	// A store through out could change inend, as far as the compiler
-	// knows, so it is read once here. A block reads nothing past itself:
-	// a count at its end has its blank checked by the next block.
+	// knows, so it is read once here. A block reads nothing past itself
+	// but the digits of a count that goes on into the next.
 	const unsigned char *limit = inend - WINDOW + 1;
 	unsigned char *out = s.out;
 	int64_t clauses = s.clauses;
 	int left = (int)s.left;
 	stretchcarry carry = stretch_carry_start();
-	uint64_t prevcounts = 0;
+	// The counts of the block before, and what of a count it began is in
+	// this one (wrap_counts_whole()).
+	uint64_t prevcounts = 0, spill = 0;
 
 	assert(s.open);
-	// What a block writes, from its masks and the counts found in it; false
-	// where it stops the blocks, writing nothing.
+	// What a block writes where each count is one digit, from its masks and
+	// the counts found in it; false where it does not take the block,
+	// writing nothing.
 	auto take = [&](const wrapblock &b, uint64_t at, int next) {
 		// The blank after each count; bit 0 for a count that ended the
 		// block before.
 		uint64_t lineends = before(at, prevcounts, 1);
 		int n = popcount64(at);
-		if (__builtin_expect((b.leave | (lineends & ~b.endblank)) != 0 || n > clauses, 0))
+		if (__builtin_expect((b.leave | (lineends & ~b.endblank) | spill) != 0 || n > clauses,
+		                     0))
 			return false;
 		out = emit(out, p, b.keep, lineends, at);
 		clauses -= n;
 		left = next;
 		prevcounts = at;
+		return true;
+	};
+	// A block where a count is longer than one digit, or went on from the
+	// block before: every count read whole. A one-digit count at the end
+	// of the block before, taken the one-digit way, has its blank at bit 0.
+	auto take_whole = [&](const wrapblock &b) {
+		int next = left, last = k;
+		wrapwide w = {0, 0, 0, spill | prevcounts >> 63};
+		if (b.leave || !wrap_counts_whole(p, b.starts, &next, &w, &last))
+			return false;
+		int n = popcount64(w.at);
+		if ((w.lineends & ~b.endblank) || n > clauses)
+			return false;
+		out = emit(out, p, b.keep & ~w.drop, w.lineends, w.at);
+		clauses -= n;
+		left = next;
+		k = last;
+		prevcounts = w.at;
+		spill = w.spill;
 		return true;
 	};
 	for (const unsigned char *bound; (bound = stretch_pass(p, limit, out)) != p;) {
@@ -57,41 +81,52 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 		// stays predictable. The walk takes that block again, from the
 		// carry before it: a loop of its own for each way takes fewer
 		// instructions than one loop with a flag, or than the walk of
-		// that one block written twice.
-		for (; fast_deposit && p < bound; p += WINDOW) {
+		// that one block written twice. The guess is of counts of one
+		// digit, of which the first in the pass is at most k numbers on.
+		bool guess = fast_deposit && k >= 1 && k <= 9 && left <= k;
+		for (; guess && p < bound; p += WINDOW) {
 			stretchcarry before_block = carry;
 			wrapblock b = wrap_block(p, &carry);
 			int next = left;
 			uint64_t at;
-			if (!wrap_guess(p, b.starts, k, &next, &at)) {
+			if (!wrap_guess(p, b.starts, k, &next, &at) || !take(b, at, next)) {
 				carry = before_block;
 				break;
 			}
-			if (!take(b, at, next))
-				goto back;
 		}
-		for (; p < bound; p += WINDOW) {
-			wrapblock b = wrap_block(p, &carry);
-			int next = left;
-			uint64_t at;
-			if (!wrap_counts(p, b.starts, &next, &at, &k) || !take(b, at, next))
+		// The walk, which takes counts of one digit; a block that it does
+		// not take is taken again below, outside its loop, with every
+		// count read whole, and the walk goes on after it.
+		while (p < bound) {
+			wrapblock b;
+			for (; p < bound; p += WINDOW) {
+				b = wrap_block(p, &carry);
+				int next = left;
+				uint64_t at;
+				if (!wrap_counts(p, b.starts, &next, &at, &k) || !take(b, at, next))
+					break;
+			}
+			if (p == bound)
+				break;
+			if (!take_whole(b))
 				goto back;
+			p += WINDOW;
 		}
 	}
 back:
 	s = {p, out, clauses, left, true};
 	if (p != first && !isspace_(p[-1])) {
 		// The number at q is not whole: the last block wrote all of it
-		// but a "+", or the "0" of its count, which takes the place of
-		// the count's one digit. So the take-back is one subtraction,
-		// not a walk over the bytes as in clauseflat, whose blocks write
-		// some of a number's bytes and not others.
+		// but a "+", or of a count the "0" alone. So the take-back is
+		// one subtraction, not a walk over the bytes as in clauseflat,
+		// whose blocks write some of a number's bytes and not others.
 		const unsigned char *q = block_number_start(first, p);
-		s.out -= (p - q) - (*q == '+');
 		if (prevcounts >> (q - (p - WINDOW)) & 1) {
+			s.out--;
 			s.left = 0;
 			s.clauses++;
 		} else {
+			s.out -= (p - q) - (*q == '+');
 			s.left++;
 		}
 		s.in = q;
@@ -167,7 +202,7 @@ wrapstate copywindows(wrapstate s)
 		windows_end e = copy_windows_from(s, &g);
 		if (!e.toblocks)
 			return e.s;
-		s = copyblocks(e.s, g.k);
+		s = copyblocks(e.s, g.len == 1 ? g.k : 0);
 	}
 }
 
