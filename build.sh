@@ -1,7 +1,7 @@
 #!/bin/sh
 # The quick start on Debian or Ubuntu: installs what is missing, then builds.
 #
-#   ./build.sh example   cmake, make and g++; builds, runs clauseflat on the example
+#   ./build.sh example   cmake, make and g++; builds both programs, runs each on an example
 #   ./build.sh test      also what the tests use; builds, runs every test
 #
 # Packages are installed with apt-get as root, or through sudo; whatever is

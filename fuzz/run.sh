@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets and fuzzes each filter for SECONDS (default
-# 60), seeded from the test tables and the real problems in the corpus.
-# Each input goes through every SIMD implementation that this processor
-# runs and through the model (the first lines of each log say which are
-# run and which skipped). A report, a crash or a difference stops the run
-# with a non-zero status and leaves the input in build/fuzz/crash-*.
+# Builds the libFuzzer targets and fuzzes each filter on RUNS inputs
+# (default 100,000: a minute or so of one core each), seeded from the test
+# tables and the real problems in the corpus. A number of inputs, not of
+# seconds, so that a busy or small machine fuzzes as deep as a large one,
+# only for longer. Each input goes through every SIMD implementation that
+# this processor runs and through the model (the first lines of each log
+# say which are run and which skipped). A report, a crash or a difference
+# stops the run with a non-zero status and leaves the input in
+# build/fuzz/crash-*.
 #
-#   fuzz/run.sh [SECONDS]
+#   fuzz/run.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-secs=${1:-60}
+runs=${1:-100000}
+case $runs in
+'' | *[!0-9]*)
+	echo "usage: fuzz/run.sh [RUNS], a number of inputs" >&2
+	exit 2
+	;;
+esac
 corpus_dir=${CORPUS_DIR:-tests/corpus}
 
 # fuzzbuild DIR: seeds the build in DIR and fuzzes both programs in it.
@@ -36,9 +45,9 @@ fuzzbuild() {
 	done
 
 	for p in clauseflat clausewrap; do
-		echo "fuzzing $p for $secs s"
+		echo "fuzzing $p on $runs inputs"
 		status=0
-		(cd "$b" && ./fuzz/fuzz_$p -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+		(cd "$b" && ./fuzz/fuzz_$p -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
 			-max_len=65536 -print_final_stats=1 "corpus-$p" "seeds-$p") >"$b/fuzz-$p.log" 2>&1 ||
 			status=$?
 		grep -E '^(INFO: seed corpus|#[0-9]+ +DONE|stat::number_of_executed_units|stat::new_units_added|harness:|SUMMARY|==[0-9]+==ERROR)' \
@@ -49,7 +58,9 @@ fuzzbuild() {
 			return 1
 		fi
 	done
-	echo "fuzz: each program fuzzed for $secs s"
+	# What libFuzzer says it ran, which is RUNS, and the seeds besides.
+	echo "fuzz: inputs run: $(sed -n 's/^stat::number_of_executed_units: *//p' "$b/fuzz-clauseflat.log") through clauseflat," \
+		"$(sed -n 's/^stat::number_of_executed_units: *//p' "$b/fuzz-clausewrap.log") through clausewrap ($SECONDS s)"
 	echo "fuzz: 2 passed, 0 failed"
 }
 

@@ -45,10 +45,14 @@ foreach(target clauseflat clausewrap simd classes)
 			GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 
-add_test(NAME wine-start COMMAND ${wine} start ${prefix})
-add_test(NAME wine-stop COMMAND ${wine} stop ${prefix})
-set_tests_properties(wine-start PROPERTIES FIXTURES_SETUP wine)
-set_tests_properties(wine-stop PROPERTIES FIXTURES_CLEANUP wine)
+# Every test that starts wine goes through helpers/winehere.sh, so that
+# where wine cannot start as wine.sh starts it (setarch -R refused), each
+# is skipped by name with the reason, as tests/ci/win64.sh skips the whole.
+set(winehere sh ${CMAKE_CURRENT_SOURCE_DIR}/helpers/winehere.sh)
+add_test(NAME wine-start COMMAND ${winehere} wine-start ${wine} start ${prefix})
+add_test(NAME wine-stop COMMAND ${winehere} wine-stop ${wine} stop ${prefix})
+set_tests_properties(wine-start PROPERTIES FIXTURES_SETUP wine SKIP_RETURN_CODE 77)
+set_tests_properties(wine-stop PROPERTIES FIXTURES_CLEANUP wine SKIP_RETURN_CODE 77)
 set(shapes ${CMAKE_BINARY_DIR}/shapes)
 add_test(NAME shapes COMMAND sh -c "rm -rf \"$0\" && mkdir \"$0\" && \"$1\" \"$0\" \"$2\" 1"
 	${shapes} ${linux}/tests/shapes ${CLAUSE_WINE_INPUTS})
@@ -59,7 +63,7 @@ set_tests_properties(shapes PROPERTIES FIXTURES_SETUP shapes)
 function(win_test name simds script)
 	foreach(simd ${simds})
 		add_test(NAME ${name}@${simd}
-			COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/helpers/onsimd-wine.sh ${simd} ${run_simd}
+			COMMAND ${winehere} ${name}@${simd} sh ${CMAKE_CURRENT_SOURCE_DIR}/helpers/onsimd-wine.sh ${simd} ${run_simd}
 				${linux}/tests/simd bash ${CMAKE_CURRENT_SOURCE_DIR}/checks/${script} ${ARGN})
 		set_tests_properties(${name}@${simd} PROPERTIES LABELS ${simd}
 			SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine)
@@ -110,9 +114,9 @@ endforeach()
 # Once for all implementations: the same choice as on Linux, each one's
 # masks and compress against the plain definitions, what its objects define
 # and how they move vectors on the stack.
-add_test(NAME simds COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/checks/simds-wine.sh ${run_simd}
-	${linux}/tests/simd ${run_classes} ${linux}/tests/classes)
-set_tests_properties(simds PROPERTIES FIXTURES_REQUIRED wine)
+add_test(NAME simds COMMAND ${winehere} simds bash ${CMAKE_CURRENT_SOURCE_DIR}/checks/simds-wine.sh
+	${run_simd} ${linux}/tests/simd ${run_classes} ${linux}/tests/classes)
+set_tests_properties(simds PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
 objects_test(objects)
 # The programs whole, with the C and C++ libraries, and the objects of
 # every implementation.
@@ -125,6 +129,6 @@ add_test(NAME vecmoves COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/checks/vecmoves.
 	$<TARGET_FILE:classes> ${objects} $<TARGET_OBJECTS:clauseio>)
 
 add_test(NAME zip
-	COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/checks/zip.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-		${PROJECT_VERSION} ${CMAKE_OBJDUMP} ${CMAKE_BINARY_DIR}/run/wine ${clause_simds})
-set_tests_properties(zip PROPERTIES FIXTURES_REQUIRED wine)
+	COMMAND ${winehere} zip bash ${CMAKE_CURRENT_SOURCE_DIR}/checks/zip.sh ${PROJECT_BINARY_DIR}
+		${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${CMAKE_OBJDUMP} ${CMAKE_BINARY_DIR}/run/wine ${clause_simds})
+set_tests_properties(zip PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)

@@ -6,10 +6,12 @@
 #include <stdint.h>
 
 // The top 64 bits of x and lo as one 128-bit number, x the high half,
-// shifted up by n, a constant from 1 to 63.
+// shifted up by n, from 1 to 63. Optimised, n is a constant and SHLD takes
+// it as an immediate ("J"); unoptimised it is not folded, and SHLD takes
+// it in CL ("c", printed as a byte register by %b).
 static inline uint64_t funnel64(uint64_t x, uint64_t lo, unsigned n)
 {
-	__asm__("shldq %2, %1, %0" : "+r"(x) : "r"(lo), "J"(n));
+	__asm__("shldq %b2, %1, %0" : "+r"(x) : "r"(lo), "Jc"(n));
 	return x;
 }
 

@@ -160,8 +160,16 @@ for c in "${held_cases[@]}"; do
 	printf '%b' "$out" >"$tmp/want"
 	err=''
 	[ "$status" = 0 ] || err='Bad input\n'
-	timeout 5 "$prog" < <({ printf '%b' "$in"; sleep 10; } 2>/dev/null) >"$tmp/stdout" 2>"$tmp/stderr"
-	expect "$p: writer keeps the pipe open after '$in'" "$err" "$status" $? "$tmp/stdout" "$tmp/want"
+	# Through a FIFO, not a process substitution, which needs /dev/fd (and
+	# so /proc); the writer is not waited for.
+	rm -f "$tmp/held"
+	mkfifo "$tmp/held"
+	{ printf '%b' "$in"; sleep 10; } >"$tmp/held" 2>/dev/null &
+	writer=$!
+	timeout 5 "$prog" <"$tmp/held" >"$tmp/stdout" 2>"$tmp/stderr"
+	got=$?
+	kill "$writer" 2>/dev/null
+	expect "$p: writer keeps the pipe open after '$in'" "$err" "$status" $got "$tmp/stdout" "$tmp/want"
 done
 
 summary faults

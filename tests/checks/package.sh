@@ -48,6 +48,12 @@ $(sed -n '/^Permission/,$ { s/^$/./; s/^/ /; p; }' "$src/LICENSE")
 EOF
 }
 
+# unzipped_is GZ FILE: GZ unpacks to FILE (through a pipe: a process
+# substitution needs /dev/fd, which a root without /proc lacks).
+unzipped_is() {
+	zcat "$1" | cmp -s - "$2"
+}
+
 # first PATH...: the first of the files a pattern matched, if it matched.
 first() {
 	[ -e "$1" ] && printf '%s\n' "$1"
@@ -84,11 +90,11 @@ if [ -n "$deb" ]; then
 	check "package: programs run" runs "$tmp/root/usr/bin"
 	for page in clauseflat clausewrap; do
 		check "package: $page.1 is the source page" \
-			cmp -s <(zcat "$tmp/root/usr/share/man/man1/$page.1.gz") "$src/man/$page.1"
+			unzipped_is "$tmp/root/usr/share/man/man1/$page.1.gz" "$src/man/$page.1"
 	done
 	check "package: /usr/share/doc/clausefilters/copyright" copyright "$tmp/root/usr"
 	check "package: /usr/share/doc/clausefilters/changelog.gz is CHANGELOG" \
-		cmp -s <(zcat "$tmp/root/usr/share/doc/clausefilters/changelog.gz") "$src/CHANGELOG"
+		unzipped_is "$tmp/root/usr/share/doc/clausefilters/changelog.gz" "$src/CHANGELOG"
 	check "package: the changelog is signed by the package's maintainer" \
 		test "$(dpkg-parsechangelog -l "$src/CHANGELOG" -S Maintainer)" = "$(field Maintainer)"
 	# Errors and warnings fail; the informational tags are shown.

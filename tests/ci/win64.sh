@@ -20,14 +20,9 @@ for pair in x86_64-w64-mingw32-g++:g++-mingw-w64-x86-64 wine:wine /usr/lib/wine/
 		exit 1
 	fi
 done
-# wine.sh starts wine with its address space laid out the same each time
-# (setarch -R), which needs personality(2): some containers' seccomp
-# profiles refuse it. Tried first, so that only a machine that cannot
-# skips the part (status 77), and says why.
-if ! why=$(setarch x86_64 -R true 2>&1); then
-	echo "SKIP: windows under wine (setarch x86_64 -R is refused here: ${why%%$'\n'*})"
-	exit 77
-fi
+# Where wine cannot start as the tests start it (setarch -R refused), the
+# whole part is skipped (status 77), and says why, before anything is built.
+sh tests/helpers/winehere.sh "windows under wine" true || exit
 b=build/win64
 log=$(mktemp)
 trap 'sh tests/helpers/wine.sh stop "$PWD/$b/wine"; rm -f "$log"' EXIT

@@ -2,9 +2,10 @@
 # Runs a test with the programs on one SIMD implementation (CLAUSE_SIMD),
 # after checking with the simd tool that they take it. Where they do not,
 # the processor's description, read apart from the programs' own check,
-# decides: when it lacks something that the implementation needs, says so
-# and ends with status 77, which CTest reports as skipped; when it has it
-# all, the programs' check is wrong and the test fails.
+# decides: when it lacks something that the implementation needs, or
+# cannot be read (no /proc), says so and ends with status 77, which CTest
+# reports as skipped; when it has it all, the programs' check is wrong and
+# the test fails.
 #
 #   onsimd.sh SIMD SIMDTOOL FLAGS [FEATURE...] [IF CONDITION...] -- COMMAND [ARG...]
 #
@@ -97,9 +98,12 @@ if [ "$got" != "$simd" ]; then
 		echo "simd $simd: skipped, the emulated processor cannot run it ($taken)"
 		exit 77
 	fi
+	# A root without /proc (a chroot, a container) cannot tell a processor
+	# that lacks something from programs whose check is wrong: skipped, by
+	# name, with the reason.
 	if [ ! -r "$flags" ]; then
-		echo "simd $simd: FAIL: $taken, and $flags cannot be read to see whether this processor has what it needs:$needs"
-		exit 1
+		echo "simd $simd: skipped, $taken, and $flags cannot be read to see whether this processor has what it needs: $needs"
+		exit 77
 	fi
 	cpuflags=$(cpuinfo flags)
 	[ -n "$cpuflags" ] || cpuflags=$(cpuinfo Features)
