@@ -10,7 +10,10 @@ namespace CLAUSE_SIMD_NAME {
 // (-0, +0), a minus before them, and the first blank after each number,
 // which after a 0 becomes the line end; the "+" goes, and so do all other
 // blanks. A 0 is a first digit 0 with a blank after it: in a block that
-// the blocks take, any other byte after it would make the number bad.
+// the blocks take, any other byte after it would make the number bad. The
+// minus of a -0 is dropped where its 0 is in the same block (zeroafter);
+// one at a block's last byte is written, and the next block takes it back
+// if a 0 follows (flat_slow()).
 static constexpr uint64_t flat_keep(const classes &c, const block &b, uint64_t zeroafter)
 {
 	return (c.digit & ~b.zerofirst) | (c.minus & ~zeroafter) | (c.space & b.tokenbefore);
@@ -20,33 +23,121 @@ static constexpr uint64_t flat_lineends(const classes &c, const block &b)
 	return c.space & b.zerofirst_before;
 }
 
-// What the loop of the blocks needs of a block: what it writes (keep, lineends),
-// its first digits 0, and whether it holds anything the blocks do not take
-// (bad), from the block's classes and the masks of the block before.
+// What the loop of the blocks takes of a block: what it writes (keep,
+// lineends), and whether it is one that flat_slow() takes instead (slow):
+// it holds something that the blocks do not take (bad), or a 0 with a sign
+// (a first digit 0 after a byte of a number), which the loop's masks would
+// write with its minus, since they do not look at the byte after a minus.
+// Both are rare; a signed 0 is the one that the loop could take, at the
+// cost of a look at the byte after every minus.
 struct flatblock {
-	uint64_t keep, lineends, zerofirst, bad;
+	uint64_t keep, lineends, slow;
 };
+static constexpr uint64_t flat_slowbytes(const block &b)
+{
+	return b.bad | (b.zerofirst & b.tokenbefore);
+}
 
 #ifdef CLAUSE_SIMD_BYTECODES
-// Or from the codes of its bytes, each mask one lookup of its table; the
-// minus before a 0 is dropped after.
-static inline flatblock flat_block(const unsigned char *p, stretchcarry *carry)
+// From the codes of its bytes, each mask one lookup of its table, held in
+// a register from where the blocks start; the bytes before the block are
+// read again from the buffer, so the block is not the first (copyblocks()).
+struct flatconsts {
+	codetable keep, lineends, slow, run3;
+};
+static inline flatconsts flat_consts()
 {
-	static constexpr uint64_t keep = flat_keep(bycode.c, codeblock, 0);
-	static constexpr uint64_t lineends = flat_lineends(bycode.c, codeblock);
-	bytes64 x = codes_at(p, &carry->prev);
-	uint64_t minuszero = lookup(x, bycode.c.minus) & equalto(p + 1, '0');
-	return {lookup(x, keep) & ~minuszero, lookup(x, lineends), lookup(x, codeblock.zerofirst),
-	        lookup(x, codeblock.bad) | codes_run10(x, carry)};
+	return {lookup_table(flat_keep(bycode.c, codeblock, 0)),
+	        lookup_table(flat_lineends(bycode.c, codeblock)),
+	        lookup_table(flat_slowbytes(codeblock)), lookup_table(bycode.run3)};
+}
+static inline flatblock flat_block(const unsigned char *p, stretchcarry *carry,
+                                   const flatconsts &k)
+{
+	bytes64 x = codes_after(p);
+	return {lookup(x, k.keep), lookup(x, k.lineends),
+	        lookup(x, k.slow) | codes_run10(x, k.run3, carry)};
 }
 #else
-static inline flatblock flat_block(const unsigned char *p, stretchcarry *carry)
+struct flatconsts {};
+static inline flatconsts flat_consts()
+{
+	return {};
+}
+static inline flatblock flat_block(const unsigned char *p, stretchcarry *carry,
+                                   const flatconsts &)
 {
 	classes c = classify(p);
 	block b = block_make(c, carry);
-	return {flat_keep(c, b, block_zero_after(c, p)), flat_lineends(c, b), b.zerofirst, b.bad};
+	return {flat_keep(c, b, 0), flat_lineends(c, b), flat_slowbytes(b)};
 }
 #endif
+
+// Going back to q, the start of a number that the block before p began:
+// what that block wrote of it (its digits but a 0, and a minus but before
+// a 0 in that block, as flat_keep() has it) is taken back. Byte by byte,
+// since what was written of a number depends on each of its bytes;
+// clausewrap's take-back is one subtraction, as its blocks write every
+// byte of a number but a "+" (copyblocks() there). The blocks count a
+// clause at its line end, which is at p or after, so no count changes.
+static flatstate flat_back(flatstate s, const unsigned char *q, const unsigned char *p)
+{
+	for (const unsigned char *b = q; b < p; b++) {
+		bool digit = (unsigned)(*b - '0') <= 9;
+		bool zerofirst = *b == '0' && (b == q || (unsigned)(b[-1] - '0') > 9);
+		s.out -= (digit && !zerofirst) || (*b == '-' && (b + 1 == p || b[1] != '0'));
+	}
+	s.in = q;
+	return s;
+}
+
+// The bits of x, which are few: a block ends a clause or two. Without a
+// popcount instruction, a step a bit is fewer than the plain popcount.
+static inline int64_t countsparse(uint64_t x)
+{
+	if (fast_popcount)
+		return popcount64(x);
+	int64_t n = 0;
+	for (; x; x &= x - 1)
+		n++;
+	return n;
+}
+
+// The block at p (the blocks started at first) where the loop's masks
+// found it slow or ending the last clause, by the masks of every
+// implementation, made again from its classes so that the loop keeps none
+// of them for this call: the block writes what it takes, and in goes to
+// the first byte it does not take. That is p + WINDOW, with clauses left,
+// where it held only signed 0s, which it writes as the windows do, and the
+// blocks go on; else they end here, after the last clause's line end, or
+// at the start of a number that only the plain step reads.
+__attribute__((noinline)) static flatstate flat_slow(unsigned char *out, int64_t clauses,
+                                                   const unsigned char *p,
+                                                   const unsigned char *first)
+{
+	blockcarry carry = block_carry_to(p, first);
+	uint64_t prevtoken = carry.token;
+	classes c = classify(p);
+	block b = block_make(c, &carry);
+	uint64_t keep = flat_keep(c, b, c.zero >> 1), lineends = flat_lineends(c, b);
+	// Up to the last clause's line end, or all the block.
+	unsigned take = 64;
+	if (countsparse(lineends) >= clauses)
+		take = nthbit(lineends, (int)clauses) + 1;
+	if (b.bad & below(take)) {
+		int j = block_start(~c.space, prevtoken, __builtin_ctzll(b.bad));
+		if (j < 0)
+			return flat_back({p, out, clauses}, block_start_before(p, prevtoken), p);
+		take = (unsigned)j;
+	}
+	// The minus of a -0 whose 0 is the block's first byte, which the block
+	// before wrote.
+	if (b.zerofirst & b.tokenbefore & 1)
+		out -= p[-1] == '-';
+	uint64_t upto = below(take);
+	out = emit(out, p, keep & upto, lineends, 0);
+	return {p + take, out, clauses - countsparse(lineends & upto)};
+}
 
 // The state where the blocks stop, and whether they stopped only at the
 // end of the buffer's long stretch (nearend), not after the last clause or
@@ -56,98 +147,73 @@ struct blocks_end {
 	bool nearend;
 };
 
-// Going back to q, the start of a number that the block before p began:
-// what that block wrote of it (its digits but a 0, and a minus before all
-// but a 0, as flat_keep() has it) is taken back, and its 0 not counted.
-// Byte by byte, since what was written of a number depends on each of its
-// bytes; clausewrap's take-back is one subtraction, as its blocks write
-// every byte of a number but a "+" (copyblocks() there).
-static flatstate flat_back(flatstate s, const unsigned char *q, const unsigned char *p)
+// One block of the loop, at p: false where the loop's masks do not take
+// it, and the loop stops at its start.
+static inline bool flat_take(const unsigned char *p, unsigned char *&out, int64_t &clauses,
+                             stretchcarry &carry, const flatconsts &k)
 {
-	for (const unsigned char *b = q; b < p; b++) {
-		bool digit = (unsigned)(*b - '0') <= 9;
-		bool zerofirst = *b == '0' && (b == q || (unsigned)(b[-1] - '0') > 9);
-		s.out -= (digit && !zerofirst) || (*b == '-' && b[1] != '0');
-		s.clauses += zerofirst;
-	}
-	s.in = q;
-	return s;
+	flatblock b = flat_block(p, &carry, k);
+	int64_t n = countsparse(b.lineends);
+	if (__builtin_expect(b.slow != 0 || n >= clauses, 0))
+		return false;
+	out = emit<true>(out, p, b.keep, b.lineends, 0);
+	clauses -= n;
+	return true;
 }
 
-// The bits of x, which are few: a block ends a clause or two. Without a
-// popcount instruction, a step a bit is fewer than the plain popcount.
-static inline int countsparse(uint64_t x)
+// The blocks from s.in, whose carry from the block before is carry, while
+// the loop's masks take them: where they stop at a block that they do
+// not take, the state at its start, which is below limit; else the state
+// where no block starts before limit. Two blocks a round, so that the
+// carry of one is not moved to the registers of the other's.
+static inline flatstate flat_loop(flatstate s, const unsigned char *limit, stretchcarry carry)
 {
-	if (fast_popcount)
-		return popcount64(x);
-	int n = 0;
-	for (; x; x &= x - 1)
-		n++;
-	return n;
-}
+	flatconsts k = flat_consts();
+	const unsigned char *p = s.in;
+	unsigned char *out = s.out;
+	int64_t clauses = s.clauses;
 
-// The end of the blocks in the block at p (the blocks started at first),
-// which holds the last clause's 0 or a number that only the plain step
-// reads, or both: the block writes what it takes, and in goes to the first
-// byte it does not take. The masks are made again here, so that the loop
-// keeps none of them for this call.
-__attribute__((noinline)) static blocks_end flat_last(unsigned char *out, int64_t clauses,
-                                                     const unsigned char *p,
-                                                     const unsigned char *first)
-{
-	blockcarry carry = block_carry_to(p, first);
-	uint64_t prevtoken = carry.token;
-	classes c = classify(p);
-	block b = block_make(c, &carry);
-	uint64_t keep = flat_keep(c, b, block_zero_after(c, p)), lineends = flat_lineends(c, b);
-	// Up to the last clause's 0 and the blank after it (bit 64 for the
-	// next block's first byte), or all the block.
-	unsigned end = 64;
-	if (popcount64(b.zerofirst) >= clauses) {
-		end = nthbit(b.zerofirst, (int)clauses) + 2;
-		if (end == 65 && !isspace_(p[WINDOW]))
-			b.bad |= 1ull << 63;
+	for (const unsigned char *bound; (bound = stretch_pass(p, limit, out)) != p;) {
+		for (const unsigned char *pairs = bound - WINDOW; p < pairs; p += 2 * WINDOW) {
+			if (!flat_take(p, out, clauses, carry, k))
+				return {p, out, clauses};
+			if (!flat_take(p + WINDOW, out, clauses, carry, k))
+				return {p + WINDOW, out, clauses};
+		}
+		if (p < bound) {
+			if (!flat_take(p, out, clauses, carry, k))
+				return {p, out, clauses};
+			p += WINDOW;
+		}
 	}
-	uint64_t upto = below(end < 64 ? end : 64);
-	if (b.bad & upto) {
-		int j = block_start(~c.space, prevtoken, __builtin_ctzll(b.bad));
-		if (j < 0)
-			return {flat_back({p, out, clauses}, block_start_before(p, prevtoken), p), false};
-		out = emit(out, p, keep & below(j), lineends, 0);
-		return {{p + j, out, clauses - popcount64(b.zerofirst & below(j))}, false};
-	}
-	out = emit(out, p, keep & upto, lineends, 0);
-	if (end == 65)
-		*out++ = '\n';
-	return {{p + end, out, 0}, false};
+	return {p, out, clauses};
 }
 
 // The blocks from in while the buffer holds a block and the byte after
 // it. Where they run to that end, the number that crosses into the rest,
 // if one does, is left to the windows: the rest starts where a number may.
+// flat_slow() takes the first block, whose bytes before are taken as
+// blanks, so that the loop's blocks may read the bytes before them, and
+// each block that the loop does not take; where the blocks go on after it,
+// the loop starts again with the carry that it leaves.
 static inline blocks_end copyblocks(const unsigned char *in, unsigned char *out,
                                     int64_t clauses)
 {
-	stretchcarry carry = stretch_carry_start();
-	const unsigned char *p = in;
 	// A store through out could change inend, as far as the compiler
-	// knows, so it is read once here. A block reads the byte after it
-	// (block_zero_after()).
+	// knows, so it is read once here. The blocks run while the buffer
+	// holds a block and a byte after it, as copywindows() starts them.
 	const unsigned char *limit = inend - WINDOW;
+	flatstate s = {in, out, clauses};
 
-	for (const unsigned char *bound; (bound = stretch_pass(p, limit, out)) != p;) {
-		for (; p < bound; p += WINDOW) {
-			flatblock b = flat_block(p, &carry);
-			int n = countsparse(b.zerofirst);
-			if (__builtin_expect(b.bad != 0 || n >= clauses, 0))
-				return flat_last(out, clauses, p, in);
-			out = emit<true>(out, p, b.keep, b.lineends, 0);
-			clauses -= n;
-		}
+	while (stretch_pass(s.in, limit, s.out) != s.in) {
+		const unsigned char *p = s.in;
+		s = flat_slow(s.out, s.clauses, p, in);
+		if (s.in != p + WINDOW || s.clauses == 0)
+			return {s, false};
+		s = flat_loop(s, limit, stretch_carry_after(p));
 	}
-	flatstate s = {p, out, clauses};
-	if (p != in && !isspace_(p[-1]))
-		s = flat_back(s, block_number_start(in, p), p);
+	if (s.in != in && !isspace_(s.in[-1]))
+		s = flat_back(s, block_number_start(in, s.in), s.in);
 	return {s, true};
 }
 

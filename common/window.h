@@ -251,8 +251,7 @@ static inline unsigned window_blank_after(const window *w, unsigned i)
 // block into the next; what a block needs to know of the bytes before it
 // comes from the masks of the block before (blockcarry), each mask moved
 // up with the top bits of the one before shifted in (before()). Every rule
-// looks back, never ahead, but one: a "-" is dropped where a 0 follows
-// (block_zero_after()).
+// looks back, never ahead.
 //
 // So a number is judged in the block of its last byte, and that block may
 // find it bad (a tenth digit, "4x", "05", a "-" before a blank) after the
@@ -335,16 +334,6 @@ static inline blockcarry block_carry_to(const unsigned char *p, const unsigned c
 	return carry;
 }
 
-// The 0s of the block at p moved down by one: bit i for byte i + 1, which
-// for bit 63 is the first byte of the next block; in one compare of the
-// 64 bytes from p + 1 where that is cheap (cheap_equalto).
-static inline uint64_t block_zero_after(const classes &c, const unsigned char *p)
-{
-	if (cheap_equalto)
-		return equalto(p + 1, '0');
-	return c.zero >> 1 | (uint64_t)(p[WINDOW] == '0') << 63;
-}
-
 // The start of the number that holds bit at of a block whose numbers are
 // the bytes of token (at from 0 to 63), or of the sign before it where at
 // is a blank: its bit, or -1 where it starts in the block before, whose
@@ -424,33 +413,63 @@ static inline codecarry codes_carry_start()
 	return {codes_start(), 0, 0};
 }
 
-// The tenth digit of each run of the block whose codes are x.
+// The tenth digit of each run of the block whose codes are x, from its
+// digits with two digits before them (run3). The second form takes the
+// table of run3 held in a register (lookup_table(bycode.run3)) and moves
+// each mask up in the register of the carry that it replaces
+// (funnel64_in_lo(), inlo), for a loop of two blocks a round, so that
+// neither mask is copied.
 static_assert(SHORTDIGITS == 9, "codes_run10() finds the tenth digit of a run");
-static inline uint64_t codes_run10(bytes64 x, codecarry *carry)
+template <bool inlo = false>
+static inline uint64_t codes_run10_of(uint64_t run3, codecarry *carry)
 {
-	uint64_t run3 = lookup(x, bycode.run3);
-	uint64_t run6 = run3 & before(run3, carry->run3, 3);
-	uint64_t run10 = run6 & before(run6, carry->run6, 4);
+	uint64_t run6 = run3 & (inlo ? funnel64_in_lo(run3, carry->run3, 3)
+	                             : before(run3, carry->run3, 3));
+	uint64_t run10 = run6 & (inlo ? funnel64_in_lo(run6, carry->run6, 4)
+	                              : before(run6, carry->run6, 4));
 	carry->run3 = run3;
 	carry->run6 = run6;
 	return run10;
 }
+static inline uint64_t codes_run10(bytes64 x, codecarry *carry)
+{
+	return codes_run10_of(lookup(x, bycode.run3), carry);
+}
+static inline uint64_t codes_run10(bytes64 x, codetable run3table, codecarry *carry)
+{
+	return codes_run10_of<true>(lookup(x, run3table), carry);
+}
 #endif
 
 // What each block of a stretch leaves for the next (by byte codes where
-// the implementation has them), and what the first one starts from: the
-// bytes before it taken as blanks.
+// the implementation has them), what the first one starts from (the bytes
+// before it taken as blanks), and what the block at p leaves, made again
+// from its bytes alone (stretch_carry_after()): the top bits of its masks,
+// which are all that the next block reads, come from its own bytes, as in
+// block_carry_to().
 #ifdef CLAUSE_SIMD_BYTECODES
 typedef codecarry stretchcarry;
 static inline stretchcarry stretch_carry_start()
 {
 	return codes_carry_start();
 }
+static inline stretchcarry stretch_carry_after(const unsigned char *p)
+{
+	stretchcarry carry = codes_carry_start();
+	codes_run10(codes_at(p, &carry.prev), &carry);
+	return carry;
+}
 #else
 typedef blockcarry stretchcarry;
 static inline stretchcarry stretch_carry_start()
 {
 	return {0, 0, 0, 0, 0};
+}
+static inline stretchcarry stretch_carry_after(const unsigned char *p)
+{
+	stretchcarry carry = stretch_carry_start();
+	block_make(classify(p), &carry);
+	return carry;
 }
 #endif
 

@@ -54,7 +54,8 @@ static inline uint64_t equalto(const unsigned char *p, unsigned char b)
 // The blocks' byte codes (simd.h). Each byte's code is its own part
 // ORed with the parts that the two bytes before it give, each part by one
 // byte permute; the bytes before come from the block and prev, the 64
-// bytes before it, by one permute of the two.
+// bytes before it, by one permute of the two (codes_at()), or are loaded
+// again from the buffer (codes_after()).
 #define CLAUSE_SIMD_BYTECODES 1
 typedef __m512i bytes64;	// 64 bytes, or their codes
 
@@ -71,36 +72,78 @@ static inline __m512i permute(const unsigned char *table, __m512i index)
 	return _mm512_maskz_permutexvar_epi8(~0ull, index, _mm512_loadu_si512(table));
 }
 
+// The codes of the 64 bytes of v, whose bytes before are one and whose
+// bytes two before are two.
+static inline bytes64 codes_of(__m512i v, __m512i one, __m512i two)
+{
+	static constexpr codeparts parts;
+	__m512i self = permute(parts.self, _mm512_min_epu8(v, _mm512_set1_epi8(63)));
+	return _mm512_ternarylogic_epi32(self, permute(parts.before, one),
+	                                 permute(parts.beforethat, two), 0xfe);
+}
+
+// For byte i, the index of byte i - 1, and of i - 2, in the 64 bytes
+// before a block and the block.
+static constexpr struct upby {
+	unsigned char one[64], two[64];
+	constexpr upby() : one(), two()
+	{
+		for (int i = 0; i < 64; i++) {
+			one[i] = (unsigned char)(63 + i);
+			two[i] = (unsigned char)(62 + i);
+		}
+	}
+} up;
+
 // The codes of the 64 bytes at p, after the 64 of *prev; the 64 at p
 // become *prev.
 static inline bytes64 codes_at(const unsigned char *p, bytes64 *prev)
 {
-	static constexpr codeparts parts;
-	// For byte i, the index of byte i - 1, and of i - 2, in prev and the
-	// block after it.
-	static constexpr struct upby {
-		unsigned char one[64], two[64];
-		constexpr upby() : one(), two()
-		{
-			for (int i = 0; i < 64; i++) {
-				one[i] = (unsigned char)(63 + i);
-				two[i] = (unsigned char)(62 + i);
-			}
-		}
-	} up;
 	__m512i v = _mm512_loadu_si512(p);
-	__m512i self = permute(parts.self, _mm512_min_epu8(v, _mm512_set1_epi8(63)));
-	__m512i before = permute(parts.before,
-	                         _mm512_permutex2var_epi8(*prev, _mm512_loadu_si512(up.one), v));
-	__m512i beforethat = permute(parts.beforethat,
-	                             _mm512_permutex2var_epi8(*prev, _mm512_loadu_si512(up.two), v));
+	bytes64 x = codes_of(v, _mm512_permutex2var_epi8(*prev, _mm512_loadu_si512(up.one), v),
+	                     _mm512_permutex2var_epi8(*prev, _mm512_loadu_si512(up.two), v));
 	*prev = v;
-	return _mm512_ternarylogic_epi32(self, before, beforethat, 0xfe);
+	return x;
 }
 
 static inline uint64_t lookup(bytes64 codes, uint64_t table)
 {
 	return _mm512_bitshuffle_epi64_mask(_mm512_set1_epi64((long long)table), codes);
+}
+
+// The codes of the 64 bytes at p where the two bytes before them are the
+// block's own bytes before (not where the blocks start, whose bytes before
+// are taken as blanks): those bytes loaded again, with no permute of the
+// block before and no register of it kept from one block to the next.
+static inline bytes64 codes_after(const unsigned char *p)
+{
+	return codes_of(_mm512_loadu_si512(p), _mm512_loadu_si512(p - 1), _mm512_loadu_si512(p - 2));
+}
+
+// A table of lookup() made once, where a loop starts, and held in a
+// register: GCC loads a constant again wherever it is used, which in the
+// loop of clauseflat's blocks is an instruction a table a block.
+typedef __m512i codetable;
+static inline codetable lookup_table(uint64_t table)
+{
+	__m512i t = _mm512_set1_epi64((long long)table);
+	__asm__("" : "+v"(t));
+	return t;
+}
+static inline uint64_t lookup(bytes64 codes, codetable table)
+{
+	return _mm512_bitshuffle_epi64_mask(table, codes);
+}
+
+// What funnel64() makes, x shifted up by n with the top n bits of lo below
+// it, made in lo's register by SHRD, with x left as it was: where x is kept
+// (the carry of the next block) and lo is not, no copy of x is made, as
+// SHLD, which overwrites x, needs. n is from 1 to 63, an immediate when
+// optimised, else in CL (%b), as in bits/shld.h.
+static inline uint64_t funnel64_in_lo(uint64_t x, uint64_t lo, unsigned n)
+{
+	__asm__("shrdq %b2, %1, %0" : "+r"(lo) : "r"(x), "Jc"(64 - n));
+	return lo;
 }
 
 // The constants here are left to the compiler: built once, as in classify(),
