@@ -6,15 +6,17 @@
 
 #include "window.h"
 
-// Blocks at a fixed stride (window.h) take the long runs of clauses whose
-// counts of literals are each one digit: a block goes from count to count
-// as the windows' walk does, each count's place one bit deposit, its value
-// its digit, and checks that a blank follows each. What a block writes is
-// what a window writes: the digits and minus signs of the literals, and
-// the first blank after each number; a count's digit becomes the "0" and
-// its blank the line end. A block stops the blocks where it holds a
-// number that the windows must judge (a bad one, a 0, or a count of more
-// than one digit) or more counts than clauses are left.
+// Blocks at a fixed stride (window.h) take the long runs of clauses: a
+// block places its counts by the guess that each is the last one read, or
+// goes from count to count as the windows' walk does, each count's place
+// one bit deposit, its value its digit, and checks that a blank follows
+// each; a block whose counts are longer is taken again with each read
+// whole. What a block writes is what a window writes: the digits and minus
+// signs of the literals, and the first blank after each number; a count's
+// first digit becomes the "0", its other digits go, and its blank is the
+// line end. A block stops the blocks where it holds a number that the
+// windows must judge (a bad one, a 0, a "+" before a count) or more counts
+// than clauses are left.
 struct wrapblock {
 	uint64_t keep;	// the bytes written
 	uint64_t endblank;	// the first blank after each number
@@ -50,18 +52,39 @@ static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 
 // The guess that every count of the block at p says k literals, as the
 // last count read did: the counts at every (k + 1)-th number from the
-// first after left numbers, placed by one deposit and checked to be the
-// digit k by one compare. Then each count's bit is in at, and left is how
-// many numbers of the next block come before its first count, as
-// wrap_counts() would have found them; false where a count is not k.
-static inline bool wrap_guess(const unsigned char *p, uint64_t starts, int k, int *left,
+// first after left numbers, each the digit k. Then each count's bit is in
+// at, and left is how many numbers of the next block come before its
+// first count, as wrap_counts() would have found them; false where a
+// count is not k. Where the bit deposit is fast, the counts are placed by
+// one deposit and checked by one compare; else by ranks, as the windows'
+// rankcounts() does: of the numbers that are the digit k alone (the last
+// byte's blank is the next block's, which take() checks), each one whose
+// rank among the numbers is the next count's place.
+static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k, int *left,
                               uint64_t *at)
 {
 	static constexpr periods period;
-	uint64_t counts = deposit(period.of[k] << *left, starts);
-	if (counts & ~equalto(p, (unsigned char)('0' + k)))
-		return false;
-	*left += popcount64(counts) * (k + 1) - popcount64(starts);
+	uint64_t counts = 0;
+	int numbers = popcount64(b.starts), next = *left;
+	if (fast_deposit) {
+		counts = deposit(period.of[k] << next, b.starts);
+		if (counts & ~equalto(p, (unsigned char)('0' + k)))
+			return false;
+		next += popcount64(counts) * (k + 1);
+	} else {
+		uint64_t same = b.starts & equalto(p, (unsigned char)('0' + k)) &
+		                (b.endblank >> 1 | 1ull << 63);
+		for (; same; same &= same - 1) {
+			uint64_t one = same & -same;
+			if (popcount64(b.starts & (one - 1)) == next) {
+				counts |= one;
+				next += k + 1;
+			}
+		}
+		if (next < numbers)
+			return false;
+	}
+	*left = next - numbers;
 	*at = counts;
 	return true;
 }
@@ -105,6 +128,66 @@ static inline bool wrap_counts(const unsigned char *p, uint64_t starts, int *lef
 	}
 	*at = counts;
 	return true;
+}
+
+#ifdef CLAUSE_SIMD_GATHERS
+// The walk of wrap_counts() without a branch on the counts, where the
+// first digits of a block's numbers are gathered into one register
+// (first_digits(), 4 bits each: its digit + 1, the step from one count
+// to the next): four fixed steps of shift, mask and add over the first 16
+// numbers, then one deposit of the counts found. In mixed lengths the
+// walk's loop runs a different number of times in each block, and its
+// exit is mispredicted; these steps take more instructions and less time.
+// A block with more counts, a count past the 16th number or one that is
+// no digit goes the walk's way.
+static inline bool wrap_counts_gathered(const unsigned char *p, uint64_t starts, int *left,
+                                        uint64_t *at, int *last)
+{
+	int numbers = popcount64(starts), i = *left;
+	if (i >= numbers) {
+		*left = i - numbers;
+		*at = 0;
+		return true;
+	}
+	if (i >= 16)
+		return wrap_counts(p, starts, left, at, last);
+	uint64_t notcount;
+	// The steps of the numbers past the last, or past the 16th, are 0: a
+	// walk that gets there stays.
+	uint64_t steps = first_digits(p, starts, &notcount) & below(4 * (numbers < 16 ? numbers : 16));
+	uint64_t counts = 0;
+#pragma GCC unroll 4
+	for (int step = 0; step < 4; step++) {
+		counts |= 1ull << i;
+		// i is below 31: two shifts of 2i are one of 4i, which is 0 at 64.
+		i += (int)((steps >> 2 * i >> 2 * i) & 15);
+	}
+	counts &= below(numbers);
+	if (__builtin_expect(i < numbers || (counts & notcount), 0))
+		return wrap_counts(p, starts, left, at, last);
+	*left = i - numbers;
+	*at = deposit(counts, starts);
+	if (counts)
+		*last = (int)((steps >> 4 * (63 - __builtin_clzll(counts))) & 15) - 1;
+	return true;
+}
+#endif
+
+// The walk of the blocks after the guess has failed: without a branch on
+// the counts where the implementation gathers first digits.
+#ifdef CLAUSE_SIMD_GATHERS
+static constexpr bool wrap_gathers = true;
+#else
+static constexpr bool wrap_gathers = false;
+#endif
+static inline bool wrap_walk(const unsigned char *p, uint64_t starts, int *left, uint64_t *at,
+                             int *last)
+{
+#ifdef CLAUSE_SIMD_GATHERS
+	return wrap_counts_gathered(p, starts, left, at, last);
+#else
+	return wrap_counts(p, starts, left, at, last);
+#endif
 }
 
 // A count of more than one digit, in the rare blocks that hold one (the

@@ -16,8 +16,8 @@
 // count's place. walk (walkcounts() alone): count to count, where a number
 // written as the guessed count is taken in one compare (isguess()) without
 // reading its digits. Where the whole-window guess fails, deposit and ranks
-// walk too. The plain code (none) has no windows. Long runs of counts of
-// one digit go by blocks instead, where the implementation takes blocks
+// walk too. The plain code (none) has no windows. The long stretches of a
+// buffer go by blocks instead, where the implementation takes blocks
 // (blocks.h).
 #ifndef CLAUSE_COUNTS_H
 #define CLAUSE_COUNTS_H

@@ -8,12 +8,18 @@
 
 namespace CLAUSE_SIMD_NAME {
 
-// Blocks start after a window where the last count read was written in
-// digits alone (the blocks leave a "+" to the windows), and not while a
-// stretch of two blocks is not left in the buffer.
+// Blocks start after a window where the last count read was one digit,
+// and where the blocks gather first digits (avx512), after any count
+// written in digits alone (the blocks leave a "+" to the windows); not
+// while a stretch of two blocks is not left in the buffer. On the others
+// the windows take long clauses in less time than the blocks, whose counts
+// of more digits go out of the loop: 1.04x their time on avx2 and
+// avx2nopdep, in the benchmark's long clauses, against 0.72x on avx512.
+static constexpr bool wrap_long_counts = wrap_gathers;
 static inline bool wrap_blocks_fit(const guess *g, const unsigned char *in)
 {
-	return blockwise && g->k > 0 && g->text[0] != '+' && inend - in >= 2 * WINDOW;
+	return blockwise && g->k > 0 && (g->len == 1 || (wrap_long_counts && g->text[0] != '+')) &&
+	       inend - in >= 2 * WINDOW;
 }
 
 // The blocks from s.in, where a clause is open with s.left literals to
@@ -40,14 +46,14 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 	assert(s.open);
 	// What a block writes where each count is one digit, from its masks and
 	// the counts found in it; false where it does not take the block,
-	// writing nothing.
+	// writing nothing. Never after a block that began a count that goes on
+	// into this one (spill): that one is taken whole.
 	auto take = [&](const wrapblock &b, uint64_t at, int next) {
 		// The blank after each count; bit 0 for a count that ended the
 		// block before.
 		uint64_t lineends = before(at, prevcounts, 1);
 		int n = popcount64(at);
-		if (__builtin_expect((b.leave | (lineends & ~b.endblank) | spill) != 0 || n > clauses,
-		                     0))
+		if (__builtin_expect((b.leave | (lineends & ~b.endblank)) != 0 || n > clauses, 0))
 			return false;
 		out = emit(out, p, b.keep, lineends, at);
 		clauses -= n;
@@ -83,13 +89,21 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 		// instructions than one loop with a flag, or than the walk of
 		// that one block written twice. The guess is of counts of one
 		// digit, of which the first in the pass is at most k numbers on.
-		bool guess = fast_deposit && k >= 1 && k <= 9 && left <= k;
+		// A count that the last block of the pass before began goes on
+		// into this block, which is taken whole.
+		if (spill) {
+			if (!take_whole(wrap_block(p, &carry)))
+				goto back;
+			p += WINDOW;
+			continue;
+		}
+		bool guess = k >= 1 && k <= 9 && left <= k;
 		for (; guess && p < bound; p += WINDOW) {
 			stretchcarry before_block = carry;
 			wrapblock b = wrap_block(p, &carry);
 			int next = left;
 			uint64_t at;
-			if (!wrap_guess(p, b.starts, k, &next, &at) || !take(b, at, next)) {
+			if (!wrap_guess(p, b, k, &next, &at) || !take(b, at, next)) {
 				carry = before_block;
 				break;
 			}
@@ -103,14 +117,17 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 				b = wrap_block(p, &carry);
 				int next = left;
 				uint64_t at;
-				if (!wrap_counts(p, b.starts, &next, &at, &k) || !take(b, at, next))
+				if (!wrap_walk(p, b.starts, &next, &at, &k) || !take(b, at, next))
 					break;
 			}
 			if (p == bound)
 				break;
+			// That block, and each after it into which a count goes on.
 			if (!take_whole(b))
 				goto back;
-			p += WINDOW;
+			for (p += WINDOW; spill && p < bound; p += WINDOW)
+				if (!take_whole(wrap_block(p, &carry)))
+					goto back;
 		}
 	}
 back:
@@ -183,9 +200,9 @@ static inline windows_end copy_windows_from(wrapstate s, guess *g)
 	return {{in, out, clauses, left, open}, toblocks};
 }
 
-// Converts the clauses at s.in by windows, and by blocks where the counts
-// are one digit each, while they take them; it may stop inside a clause,
-// which the plain step then finishes.
+// Converts the clauses at s.in by windows, and by blocks where the buffer
+// holds them, while they take them; it may stop inside a clause, which the
+// plain step then finishes.
 wrapstate copywindows(wrapstate s)
 {
 	guess g = noguess;

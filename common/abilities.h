@@ -11,6 +11,9 @@
 //   blockwise        the long stretches go by blocks at a fixed stride
 //   bytecodes        the blocks' masks are lookups of byte codes
 //                    (CLAUSE_SIMD_BYTECODES)
+//   gathers          the first digits of a block's numbers are gathered
+//                    into one register, for clausewrap's walk without a
+//                    branch (CLAUSE_SIMD_GATHERS)
 //   cheap_equalto    one compare of 64 bytes costs less than moving a
 //                    mask by one and reading a byte
 //   fast_popcount    popcount64() is one instruction
@@ -25,19 +28,19 @@
 
 struct abilities {
 	const char *name;
-	bool blockwise, bytecodes, cheap_equalto, fast_popcount, fast_deposit, onestep_deposit;
+	bool blockwise, bytecodes, gathers, cheap_equalto, fast_popcount, fast_deposit, onestep_deposit;
 	const char *placement;
 };
 
 // clang-format off
 static constexpr abilities abilities_table[] = {
-	// name        blockwise bytecodes cheap_equalto fast_popcount fast_deposit onestep_deposit placement
-	{"avx512",     true,     true,     true,         true,         true,        true,           "deposit"},
-	{"avx2",       true,     false,    false,        true,         true,        true,           "deposit"},
-	{"avx2nopdep", true,     false,    false,        true,         false,       false,          "ranks"},
-	{"sse2",       false,    false,    false,        false,        false,       false,          "walk"},
-	{"neon",       true,     false,    false,        true,         true,        false,          "deposit"},
-	{"swar",       false,    false,    false,        false,        false,       false,          "walk"},
+	// name        blockwise bytecodes gathers cheap_equalto fast_popcount fast_deposit onestep_deposit placement
+	{"avx512",     true,     true,     true,   true,         true,         true,        true,           "deposit"},
+	{"avx2",       true,     false,    false,  false,        true,         true,        true,           "deposit"},
+	{"avx2nopdep", true,     false,    false,  false,        true,         false,       false,          "ranks"},
+	{"sse2",       false,    false,    false,  false,        false,        false,       false,          "walk"},
+	{"neon",       true,     false,    false,  false,        true,         true,        false,          "deposit"},
+	{"swar",       false,    false,    false,  false,        false,        false,       false,          "walk"},
 };
 // clang-format on
 
@@ -55,7 +58,7 @@ static constexpr abilities abilities_of(const char *name)
 	for (const abilities &a : abilities_table)
 		if (abilities_same(a.name, name))
 			return a;
-	return {nullptr, false, false, false, false, false, false, nullptr};
+	return {nullptr, false, false, false, false, false, false, false, nullptr};
 }
 
 // The placement that the bit helpers' constants give.

@@ -25,6 +25,10 @@
 //    code of each of the 64 bytes at p after the 64 bytes of prev,
 //    codes_start(), the 64 blanks taken as before the first block, and
 //    lookup(codes, table), the bit of the table at each byte's code;
+//  - where one byte compress gathers the first bytes of a block's numbers
+//    (avx512), the macro CLAUSE_SIMD_GATHERS and first_digits(p, starts,
+//    notcount), for clausewrap's walk without a branch (clausewrap/
+//    blocks.h);
 //
 // and the bit helpers that window.h uses, each from the header of the
 // instruction-set feature it takes (bits/bmi2.h, bits/popcnt.h, and

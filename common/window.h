@@ -57,6 +57,11 @@ static constexpr bool bytecodes = false;
 static_assert(ours.name != nullptr, "the implementation has a row in abilities.h");
 static_assert(ours.blockwise == blockwise, "blockwise as abilities.h has it");
 static_assert(ours.bytecodes == bytecodes, "CLAUSE_SIMD_BYTECODES as abilities.h has it");
+#ifdef CLAUSE_SIMD_GATHERS
+static_assert(ours.gathers, "CLAUSE_SIMD_GATHERS as abilities.h has it");
+#else
+static_assert(!ours.gathers, "CLAUSE_SIMD_GATHERS as abilities.h has it");
+#endif
 static_assert(ours.cheap_equalto == cheap_equalto, "cheap_equalto as abilities.h has it");
 static_assert(ours.fast_popcount == fast_popcount, "fast_popcount as abilities.h has it");
 static_assert(ours.fast_deposit == fast_deposit, "fast_deposit as abilities.h has it");

@@ -146,6 +146,26 @@ static inline uint64_t funnel64_in_lo(uint64_t x, uint64_t lo, unsigned n)
 	return lo;
 }
 
+// For clausewrap's walk without a branch on the counts (clausewrap/blocks.h):
+// the first byte of each of the first 16 numbers of the 64 bytes at p,
+// whose starts are the bits of starts, by one byte compress. In bits 4j
+// to 4j + 3 of what it returns, the first byte of number j less '0' - 1
+// (2 to 10 for a digit 1 to 9), and in bit j of *notcount whether that
+// byte is no digit 1 to 9. The bits past the last number are the caller's
+// to mask off. The masked extract, since GCC 12 warns of the cast.
+#define CLAUSE_SIMD_GATHERS 1
+static inline uint64_t first_digits(const unsigned char *p, uint64_t starts, uint64_t *notcount)
+{
+	__m512i firsts = _mm512_maskz_compress_epi8(starts, _mm512_loadu_si512(p));
+	*notcount = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(firsts, _mm512_set1_epi8('1')),
+	                                   _mm512_set1_epi8(8));
+	__m128i low = _mm512_maskz_extracti32x4_epi32(0xf, firsts, 0);
+	__m128i vals = _mm_and_si128(_mm_sub_epi8(low, _mm_set1_epi8('0' - 1)), _mm_set1_epi8(15));
+	// Two numbers to a byte, the first in its low four bits.
+	__m128i pairs = _mm_maddubs_epi16(vals, _mm_set1_epi16(0x1001));
+	return (uint64_t)_mm_cvtsi128_si64(_mm_packus_epi16(pairs, pairs));
+}
+
 // The constants here are left to the compiler: built once, as in classify(),
 // they made clauseflat's window loop slower.
 template <bool lines = false>
