@@ -21,10 +21,12 @@ slurm=''
 n=${1:-20000}
 cores=$(nproc)
 
-tests/ci/release.sh
+# MANY_BUILD: a build tree of the programs to use, there already, in the
+# place of build/release.
+[ -n "${MANY_BUILD:-}" ] || tests/ci/release.sh
 [ -z "$slurm" ] || [ -n "${SLURMCLUSTER_DIR:-}" ] || exec tests/helpers/slurmcluster.sh bench/many.sh --slurm "$@"
-b=$PWD/build/release
-dir=$b/many
+b=${MANY_BUILD:-$PWD/build/release}
+dir=${MANY_DIR:-$b/many}
 rm -rf "$dir"
 mkdir -p "$dir/problems"
 trap 'rm -rf "$dir"' EXIT

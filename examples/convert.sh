@@ -5,7 +5,7 @@
 # as well.
 #
 #   convert.sh [-0] [-e SUFFIX] [-n FIRST] [-i FILE]... OUTDIR FILTER [ARG...]
-#   convert.sh -c [-0] [-e SUFFIX] [-w LIST] [-i FILE]... OUTDIR FILTER [ARG...]
+#   convert.sh -c [-0] [-e SUFFIX] [-w LIST] [-m MADE] [-i FILE]... OUTDIR FILTER [ARG...]
 #
 # The files are those named with -i, else those of standard input: one a
 # line (any characters but a newline; empty lines are passed over), or
@@ -15,46 +15,56 @@
 # SUFFIX being "lines" for clauseflat and "cnf" for clausewrap unless -e
 # names another.
 #
-# An output is written under a hidden temporary name in OUTDIR,
-# .NAME.SUFFIX.tmp~TAG~HOST~PID, TAG naming the Slurm task or GNU parallel
-# job that writes it (slurmJOB_TASK, parallelSEQ; else pidPID). It takes
-# its own name only when the filter and the decompressor both succeeded,
-# once its data are on the disk (sync -d), by a hard link that never
-# replaces a file (ln), so that no output stands under its name that a
-# crash could have cut short. An output that is there already is not made
-# again. When the filter exited 0, the rest of the decompressor's output
-# is read and discarded, so that damage after the last clause fails the
-# file every time; a status 2 of gzip or xz is a warning (trailing garbage
-# ignored): logged, not a failure.
+# An output is written under a temporary name in the folder
+# OUTDIR/.partial, which no output can be named: NAME.SUFFIX~TAG~HOST~PID,
+# TAG naming the Slurm task or GNU parallel job that writes it
+# (slurmJOB_TASK, parallelSEQ; else pidPID). It takes its own name only
+# when the filter and the decompressor both succeeded, once its data are on
+# the disk (sync -d), by a hard link that never replaces a file (ln), so
+# that no output stands under its name that a crash could have cut short.
+# An output that is there already is not made again. When the filter
+# exited 0, the rest of the decompressor's output is read and discarded,
+# so that damage after the last clause fails the file every time; a status
+# 2 of gzip or xz is a warning (trailing garbage ignored): logged, not a
+# failure.
 #
 # With -c, nothing is converted: the status is 1, with a message, when
-# there is no file, or when two of them would be written to one output
-# (each would be taken for the other's); the message names both. With
-# -w, the files are also written into the file LIST, each ended by a NUL,
-# those not named from / made absolute: the list of a recipe's round.
+# there is no file, when two of them would be written to one output (each
+# would be taken for the other's; the message names both), or, with -m,
+# when the output of one is in OUTDIR already and the file MADE (a line
+# "OUTPUT<tab>FILE" for each output whose maker is known, both written as
+# FILE is in the lines below, a tab in OUTPUT as \t) does not name that
+# file as its maker. With -w, the
+# files are also written into the file LIST, each ended by a NUL, those
+# not named from / made absolute: the list of a recipe's round.
 #
 # Each line printed has five fields, separated by tabs: ok, skipped or
 # failed; the filter's exit status; the decompressor and its exit status;
 # a message (the filter's, the decompressor's, or the cause); the file,
-# with each backslash written \\ and each newline \n. With -n, the files
-# are numbered from FIRST, the number goes before each line as a field of
-# its own, a line "started" comes before each file's conversion, and the
-# output folder is flushed to the disk (sync) at the end: the task logs of
-# the recipes. The status is 0 when no file failed, else 1.
+# with each backslash written \\ and each newline \n. With -n, the
+# files are numbered from FIRST, the number goes before each line as a
+# field of its own, a line "started" comes before each file's conversion,
+# and standard output is the task log of a recipe, a file: the line "ok"
+# of an output is on the disk before the output takes its name (both are
+# flushed together), and a later line for the same file (failed, skipped)
+# takes its place; the output folder and the log are flushed at the end.
+# The status is 0 when no file failed, 1 when one did, 3 when a line could
+# not be written (convert.sh stops there, and says why on standard error).
 set -u
 export LC_ALL=C
 usage() {
-	echo "usage: convert.sh [-c] [-0] [-e SUFFIX] [-n FIRST] [-w LIST] [-i FILE]... OUTDIR FILTER [ARG...]" >&2
+	echo "usage: convert.sh [-c] [-0] [-e SUFFIX] [-n FIRST] [-w LIST] [-m MADE] [-i FILE]... OUTDIR FILTER [ARG...]" >&2
 	exit 2
 }
-suffix='' check=0 nul=0 number='' write='' files=()
-while getopts c0e:n:w:i: opt; do
+suffix='' check=0 nul=0 number='' write='' made='' files=()
+while getopts c0e:n:w:m:i: opt; do
 	case $opt in
 	c) check=1 ;;
 	0) nul=1 ;;
 	e) suffix=$OPTARG ;;
 	n) [[ $OPTARG =~ ^[0-9]+$ ]] || usage; number=$OPTARG ;;
 	w) write=$OPTARG ;;
+	m) made=$OPTARG ;;
 	i) files+=("$OPTARG") ;;
 	*) usage ;;
 	esac
@@ -80,11 +90,15 @@ escaped() {
 }
 
 # report STATE FILTER_STATUS DECOMPRESSOR MESSAGE FILE: the file's line,
-# after its number with -n; a message of several lines is put on one.
+# after its number with -n; a message of several lines is put on one. A
+# line that cannot be written ends the run, with the status 3: what is not
+# in the log did not happen, as far as the recipes can tell.
 report() {
 	local msg=${4//$'\t'/ }
 	escaped "$5"
-	printf '%s%s\t%s\t%s\t%s\t%s\n' "${number:+$index$'\t'}" "$1" "$2" "$3" "${msg//$'\n'/; }" "$REPLY"
+	printf '%s%s\t%s\t%s\t%s\t%s\n' "${number:+$index$'\t'}" "$1" "$2" "$3" "${msg//$'\n'/; }" "$REPLY" 2>/dev/null && return
+	echo "convert.sh: a line could not be written to standard output: the rest is not converted" >&2
+	exit 3
 }
 
 # text FILE: sets REPLY to the lines of FILE that are not empty, on one
@@ -120,15 +134,16 @@ warning() {
 	[ "$2" = 2 ] && { [ "$1" = xz ] || [ "$1" = gzip ]; }
 }
 
-# room: how much room the output folder has left, for a write that failed.
+# room [FOLDER]: how much room the folder (the output folder) has left,
+# for a write that failed.
 room() {
-	local avail size
-	read -r avail size < <(stat -f -c '%a %S' -- "$out" 2>/dev/null) || return 0
+	local avail size dir=${1:-$out}
+	read -r avail size < <(stat -f -c '%a %S' -- "$dir" 2>/dev/null) || return 0
 	avail=$((avail * size / 1024))
 	if [ "$avail" -lt 1024 ]; then
-		printf '; no space left: %s has %s KiB free' "$out" "$avail"
+		printf '; no space left: %s has %s KiB free' "$dir" "$avail"
 	else
-		printf '; %s has %s KiB free (a quota may be full)' "$out" "$avail"
+		printf '; %s has %s KiB free (a quota may be full)' "$dir" "$avail"
 	fi
 }
 
@@ -170,22 +185,39 @@ filtered() {
 	drc=${st[0]} frc=${st[1]}
 }
 
-# keep: gives $tmp the output's name, its data on the disk first. The
-# status is 0 when it did, 2 when another run made the output meanwhile
-# (the line printed), 1 when it failed (the line printed).
+# untemp: removes the temporary names of the outputs linked to their own,
+# many at a time (the rest on the way out): one rm a file would cost as
+# much as the rest of the conversion of a small one.
+untemp() {
+	[ ${#linked[@]} = 0 ] || rm -f -- "${linked[@]}"
+	linked=()
+}
+
+# keep MESSAGE: gives $tmp the output's name, its data on the disk first,
+# and prints the line "ok" with MESSAGE: with -n before the link, flushed
+# with the output, so that the log names the file that made each output
+# before the output has its name. The status is 0 when it did, 1 when it
+# failed (the line printed, after the line "ok" with -n).
 keep() {
-	if ! sync -d -- "$tmp" 2>|"$scratch/err"; then
+	local flush=("$tmp")
+	if [ -n "$number" ]; then
+		report ok "$frc" "$dstatus" "$1" "$f"
+		flush+=(/dev/stdout)
+	fi
+	if ! sync -d -- "${flush[@]}" 2>|"$scratch/err"; then
 		report failed "$frc" "$dstatus" "cannot flush the output to the disk: $(cause)$(room)" "$f"
 		return 1
 	elif ln -- "$tmp" "$target" 2>|"$scratch/err"; then
-		rm -f -- "$tmp"
+		linked+=("$tmp")
 		tmp=
+		[ ${#linked[@]} -lt 64 ] || untemp
+		[ -n "$number" ] || report ok "$frc" "$dstatus" "$1" "$f"
 		return 0
 	elif [ -e "$target" ] || [ -L "$target" ]; then
 		rm -f -- "$tmp"
 		tmp=
 		report skipped - - "output exists: made by another run meanwhile" "$f"
-		return 2
+		return 0
 	fi
 	report failed "$frc" "$dstatus" "cannot link the output to its name: $(cause)" "$f"
 	return 1
@@ -216,7 +248,7 @@ convert() {
 		report failed - "$dstatus" "cannot read: Is a directory" "$f"
 		return 1
 	fi
-	tmp=$out/.$name.$suffix.tmp~$tag~$HOSTNAME~$$
+	tmp=$out/.partial/$name.$suffix~$tag~$HOSTNAME~$$
 	if ! { : >"$tmp"; } 2>|"$scratch/err"; then
 		tmp=
 		exec 3<&-
@@ -233,11 +265,9 @@ convert() {
 	dmsg=''
 	[ "$drc" = - ] || { text "$scratch/dec"; dmsg=$REPLY; }
 	if [ "$frc" = 0 ] && { [ "$drc" = - ] || [ "$drc" = 0 ] || warning "${dec[0]}" "$drc"; }; then
-		keep
-		case $? in 1) return 1 ;; 2) return 0 ;; esac
 		[ "$drc" != 2 ] || msg=${msg:+$msg; }$dmsg
-		report ok "$frc" "$dstatus" "$msg" "$f"
-		return 0
+		keep "$msg"
+		return
 	fi
 	rm -f -- "$tmp"
 	tmp=
@@ -261,6 +291,33 @@ elif [ ${#files[@]} = 0 ]; then
 	done
 fi
 
+# made MADE: whether the output of each file of absolute that is in $out
+# already was made from that file, by the record MADE; names the others.
+made() {
+	local line name f there=()
+	declare -A maker=()
+	while IFS= read -r line; do
+		maker[${line%%$'\t'*}]=${line#*$'\t'}
+	done <"$1" || return 1
+	for f in "${absolute[@]}"; do
+		output "$f"
+		[ -e "$target" ] || [ -L "$target" ] || continue
+		escaped "${target##*/}"
+		name=${REPLY//$'\t'/\\t}
+		escaped "$f"
+		if [ -z "${maker[$name]+set}" ]; then
+			there+=("$target: there already, and no record says which file made it, not $REPLY")
+		elif [ "${maker[$name]}" != "$REPLY" ]; then
+			there+=("$target: made from ${maker[$name]}, not $REPLY")
+		fi
+	done
+	[ ${#there[@]} = 0 ] && return
+	echo "convert.sh: outputs of other files, or of files unknown, are in $out already (remove them, or convert into another folder):" >&2
+	printf '%s\n' "${there[@]:0:20}" >&2
+	[ ${#there[@]} -le 20 ] || echo "and $((${#there[@]} - 20)) more" >&2
+	return 1
+}
+
 if [ "$check" = 1 ]; then
 	[ ${#files[@]} -gt 0 ] || { echo "convert.sh: no file to convert" >&2; exit 1; }
 	# Each output with the files that would make it, for the outputs that
@@ -274,13 +331,20 @@ if [ "$check" = 1 ]; then
 		{ if (n > 1) print last ": " names; last = $1; names = $2; n = 1 }
 		END { if (n > 1) print last ": " names }')
 	[ -z "$same" ] || { printf 'convert.sh: more than one file would be written to each of:\n%s\n' "$same" >&2; exit 1; }
-	[ -z "$write" ] || for f in "${files[@]}"; do
+	absolute=()
+	for f in "${files[@]}"; do
 		[[ $f == /* ]] || f=$PWD/$f
-		printf '%s\0' "$f"
-	done >"$write" || exit 1
+		absolute+=("$f")
+	done
+	[ -z "$made" ] || made "$made" || exit 1
+	# One write, and one message if it fails (a full disk), not one a file.
+	if [ -n "$write" ] && ! printf '%s\0' "${absolute[@]}" 2>/dev/null >"$write"; then
+		echo "convert.sh: cannot write the list $write$(room "$(dirname -- "$write")")" >&2
+		exit 1
+	fi
 	exit 0
 fi
-mkdir -p -- "$out" || exit 1
+mkdir -p -- "$out/.partial" || exit 1
 if [ -n "${SLURM_ARRAY_JOB_ID:-}" ]; then
 	tag=slurm${SLURM_ARRAY_JOB_ID}_${SLURM_ARRAY_TASK_ID:-}
 elif [ -n "${SLURM_JOB_ID:-}" ]; then
@@ -292,8 +356,16 @@ else
 fi
 HOSTNAME=${HOSTNAME:-$(uname -n)}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/convert.$tag.XXXXXX") || exit 1
-tmp=''
-trap 'rm -rf -- "$scratch" ${tmp:+"$tmp"}' EXIT
+tmp='' linked=()
+# On the way out, whichever way: the scratch folder and the temporary
+# names. A job stopped gets a signal from parallel or Slurm and another
+# from its slice.sh: the second must not cut this short.
+# shellcheck disable=SC2317	# called by the trap
+cleanup() {
+	trap '' HUP INT TERM
+	rm -rf -- "$scratch" ${tmp:+"$tmp"} "${linked[@]}"
+}
+trap cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -306,8 +378,8 @@ for f in "${files[@]}"; do
 	convert "$f" || status=1
 	index=$((index + 1))
 done
-if [ -n "$number" ] && ! sync -- "$out"; then
-	echo "convert.sh: $out could not be flushed to the disk" >&2
+if [ -n "$number" ] && ! sync -- "$out" /dev/stdout; then
+	echo "convert.sh: $out or the log could not be flushed to the disk" >&2
 	status=1
 fi
 exit $status

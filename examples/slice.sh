@@ -8,19 +8,45 @@
 #
 # DIR/task-ID.log gets convert.sh's lines, each after its entry's number
 # in the list: a line "started" before each file, then the file's own.
-# DIR/task-ID.done records how the task ended: "status S" when it got to
-# its end, "stopped by SIGNAL" when it was stopped and could say so. A task
-# with no record was killed outright (SIGKILL, its node lost) or never ran;
-# tally.sh tells which from its log. A task that cannot write its log
-# says so on standard error (for Slurm, its slurm-ID.out) and ends.
+# DIR/task-ID.done is the task's record, one line padded with blanks to a
+# fixed length: the recipes make it before the task runs ("not started"),
+# so that the task writes over it in place, which needs no room on a full
+# disk. The task writes "started" first, then how it ended: "status S"
+# when it got to its end, "stopped by SIGNAL" when it was stopped and
+# could say so, and after either "its log not written" with the room left
+# then, when a line of its log could not be written (convert.sh stops
+# there). A task whose record says "started" and no end was killed
+# outright (SIGKILL, its node lost); tally.sh reads the records.
 set -u
 dir=$1 size=$2 id=$3 convert=$4
 shift 4
 first=$((id * size + 1))
 log=$dir/task-$id.log record=$dir/task-$id.done
-rm -f -- "$record"
+
+# recorded TEXT: the record "task ID on HOST: TEXT", in place.
+recorded() {
+	printf '%-255s\n' "task $id on $HOSTNAME: $1" 2>/dev/null 1<>"$record"
+}
+
+# room: why a write into DIR failed, by the room left there now.
+room() {
+	local avail size
+	read -r avail size < <(stat -f -c '%a %S' -- "$dir" 2>/dev/null) || { echo "its log not written"; return; }
+	avail=$((avail * size / 1024))
+	if [ "$avail" -lt 1024 ]; then
+		echo "its log not written: no space left ($avail KiB free)"
+	else
+		echo "its log not written: $avail KiB free (a quota may be full)"
+	fi
+}
+
+if ! recorded started; then
+	echo "slice.sh: task $id on $HOSTNAME: cannot write its record $record" >&2
+	exit 1
+fi
 if ! exec 3>"$log"; then
 	echo "slice.sh: task $id on $HOSTNAME: cannot write its log $log" >&2
+	recorded "status 1; $(room)"
 	exit 1
 fi
 
@@ -30,8 +56,9 @@ fi
 pid=''
 # shellcheck disable=SC2317	# called by the traps
 stopped() {
+	trap '' HUP INT TERM
 	[ -z "$pid" ] || { kill -TERM "$pid" 2>/dev/null; wait "$pid"; }
-	echo "task $id on $HOSTNAME: stopped by SIG$1" >"$record"
+	recorded "stopped by SIG$1"
 	exit "$2"
 }
 trap 'stopped HUP 129' HUP
@@ -46,5 +73,11 @@ pid=$!
 wait "$pid"
 status=$?
 pid=''
-echo "task $id on $HOSTNAME: status $status" >"$record"
+# Status 3: a line of the log could not be written; the room is looked at
+# now, as the task stops there.
+if [ "$status" = 3 ]; then
+	recorded "status 3; $(room)"
+else
+	recorded "status $status"
+fi
 exit $status

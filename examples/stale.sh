@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Lists the temporary outputs that convert.sh left in OUTDIR and whose
-# writer has ended (a task killed outright, a node lost), for the summary
-# of each recipe, and with --clean removes them.
+# Lists the temporary outputs that convert.sh left in OUTDIR/.partial and
+# whose writer has ended (a task killed outright, a node lost), for the
+# summary of each recipe, and with --clean removes them. Nothing else is
+# looked at: no output can be named as a temporary is, there.
 #
 #   stale.sh [--clean] OUTDIR [LIVE...]
 #
-# A temporary output is .NAME.SUFFIX.tmp~TAG~HOST~PID; LIVE are patterns
+# A temporary output is .partial/NAME.SUFFIX~TAG~HOST~PID; LIVE are patterns
 # of the TAGs still at work (slurm1234_5, parallel*). A tag pidPID is at
 # work while that process runs, when HOST is this machine; from another
 # machine it cannot be told, and it is left alone. Each line printed is
@@ -35,7 +36,8 @@ live() {
 }
 
 alive=("$@")
-find "$out" -mindepth 1 -maxdepth 1 -name '.*.tmp~*~*~*' -print0 | sort -z |
+[ -d "$out/.partial" ] || exit 0
+find "$out/.partial" -mindepth 1 -maxdepth 1 -type f -name '*~*~*~*' -print0 | sort -z |
 	while IFS= read -r -d '' f; do
 		base=${f##*/}
 		pid=${base##*~} rest=${base%~*}

@@ -6,50 +6,101 @@
 # the lists, so a task that left no trace is named too. A file in more
 # than one round counts once, by its state in the last.
 #
-#   tally.sh [-r] [-w WAITING] LABEL TODO DIR...
+#   tally.sh [-r] [-w WAITING] [-o OUTDIR] [-m MADE] [-t TASKS] LABEL TODO DIR...
 #
 # A file's line is the one its task logged, for a file that failed (failed;
 # the filter's status; the decompressor's; the message; the file), or
 # "not run", the task, "-", why, and the file, for a file that its task
 # did not convert: "did not finish" (it was started), "never ran" (the task
-# never got to it) or "finished without a line for it", with the cause
-# where one is known: a time limit, a cancel, a lost node (from Slurm's
-# words in DIR/slurm-ID.out), a signal, a log that could not be written, a
-# full folder, a tool that the check before the job found missing. With -r,
-# the round's number (the name of its folder) goes before each line.
+# never got to it, or never started), "could not write its log" (the task
+# ran, and stopped when a line of its log could not be written) or
+# "finished without a line for it", with the cause where one is known: a
+# time limit, a cancel, a lost node (from Slurm's words in
+# DIR/slurm-ID.out), a signal, a full disk when the log was written, a
+# task killed outright, a tool that the check before the job found
+# missing. With -o, each file logged ok or skipped whose output is not in
+# OUTDIR (by DIR/suffix, the outputs' suffix) has a line "missing", "-",
+# "-", its output's name, the file. With -r, the round's number (the name
+# of its folder) goes before each line.
 #
-# WAITING lists the tasks still queued or running, "JOB TASK" a line
-# (DIR/job holds a Slurm round's job); their files are only counted. The
-# files of the lines go into the file TODO, each ended by a NUL. The status
-# is 0 when every file was converted or skipped, else 1.
+# WAITING lists the tasks still queued or running, "JOB TASK STATE" a line
+# (DIR/job holds a Slurm round's job, - where there is none; STATE R for a
+# task that runs); their
+# files are only counted, as running or waiting. The files of the lines go
+# into the file TODO, each ended by a NUL, and with -t the numbers of the
+# tasks of those missing into TASKS, one a line. With -m, MADE gets a line
+# "OUTPUT<tab>FILE" for each file whose output is there (convert.sh -c -m
+# reads it; a tab in OUTPUT written \t). The
+# status is 0 when every file was converted or skipped, else 1.
 set -euo pipefail
 export LC_ALL=C
-rounds=0 waiting=/dev/null
+rounds=0 waiting=/dev/null outdir='' made=/dev/null tasks=/dev/null
 while [ $# -gt 0 ]; do
 	case $1 in
 	-r) rounds=1; shift ;;
 	-w) waiting=$2; shift 2 ;;
+	-o) outdir=$2; shift 2 ;;
+	-m) made=$2; shift 2 ;;
+	-t) tasks=$2; shift 2 ;;
 	*) break ;;
 	esac
 done
-[ $# -ge 3 ] || { echo "usage: tally.sh [-r] [-w WAITING] LABEL TODO DIR..." >&2; exit 2; }
+[ $# -ge 3 ] || { echo "usage: tally.sh [-r] [-w WAITING] [-o OUTDIR] [-m MADE] [-t TASKS] LABEL TODO DIR..." >&2; exit 2; }
 label=$1 todo=$2
 shift 2
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
 
-# Each round's list as awk reads it, one entry a line, escaped as the logs
-# write names (\\ and \n), and the room left in its folder, in KiB.
+# escape: NUL-ended names in, one a line out, escaped as the logs write
+# names (\\ and \n).
+escape() {
+	sed -z 's/\\/\\\\/g; s/\n/\\n/g' | tr '\0' '\n'
+}
+
+# suffixof DIR: the suffix of the outputs of the round or run DIR: its
+# file suffix, or for one made before there was such a file, from its -e
+# option or its filter (empty where none is known).
+suffixof() {
+	local words=() i filter=''
+	if [ -s "$1/suffix" ]; then
+		cat -- "$1/suffix"
+		return
+	elif [ -s "$1/command" ]; then
+		# slice.sh STATE SIZE {} CONVERT [-e SUFFIX] OUTDIR FILTER [ARG...]
+		mapfile -d '' words <"$1/command"
+		filter=${words[6]:-}
+		[ "${words[5]:-}" != -e ] || { printf '%s\n' "${words[6]}"; return; }
+	elif [ -s "$1/filter" ]; then
+		[ ! -s "$1/options" ] || mapfile -d '' words <"$1/options"
+		for ((i = 0; i < ${#words[@]}; i++)); do
+			[ "${words[i]}" != -e ] || { printf '%s\n' "${words[i + 1]}"; return; }
+		done
+		mapfile -d '' words <"$1/filter"
+		filter=${words[0]}
+	fi
+	case ${filter##*/} in
+	clauseflat) echo lines ;;
+	clausewrap) echo cnf ;;
+	*) echo ;;
+	esac
+}
+
+# Each round's list as awk reads it, one entry a line, and the suffix of
+# its outputs; the outputs there, as awk reads them.
 k=0
 for d in "$@"; do
-	sed -z 's/\\/\\\\/g; s/\n/\\n/g' -- "$d/list" | tr '\0' '\n' >"$scratch/list.$k"
-	read -r avail size < <(stat -f -c '%a %S' -- "$d") || avail=0 size=1024
-	printf '%s\t%s\n' "$((avail * size / 1024))" "$d" >>"$scratch/dirs"
+	escape <"$d/list" >"$scratch/list.$k"
+	printf '%s\t%s\n' "$(suffixof "$d")" "$d" >>"$scratch/dirs"
 	k=$((k + 1))
 done
+: >"$scratch/there"
+if [ -n "$outdir" ]; then
+	find "$outdir" -mindepth 1 -maxdepth 1 -printf '%f\0' | escape >"$scratch/there"
+fi
 
 status=0
-awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$waiting" '
+awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$waiting" \
+	-v checkouts="${outdir:+yes}" -v made="$made" -v tasksto="$tasks" '
 	# field(line, n): the nth field of a line of tabs; the last takes the
 	# rest of the line, tabs and all.
 	function field(line, n, i) {
@@ -63,20 +114,34 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 		return text
 	}
 	# cause(t, record): what is known of why task t stopped, from its
-	# record, its Slurm output, the check before the job and the folder.
+	# record, its Slurm output and the check before the job; sets logfail
+	# when the task stopped as its log could not be written. A record
+	# "started" with no end is a task killed outright; a task with no
+	# record at all (a run made before the recipes made the records
+	# first) was killed outright when it logged anything.
 	function cause(t, record, out) {
+		logfail = 0
 		out = slurp(dir "/slurm-" t ".out")
 		if (out ~ /DUE TO TIME LIMIT/) return "time limit"
 		if (out ~ /DUE TO NODE FAIL/) return "node failure"
 		if (out ~ /DUE TO PREEMPTION/) return "preempted"
 		if (out ~ /CANCELLED/) return "cancelled"
-		if (out ~ /cannot write its log/) return "log not written" (room < 1024 ? ", no space left" : "")
+		if (record ~ /its log not written/) logfail = 1
+		if (record ~ /its log not written: no space left/) return "no space left"
+		if (logfail || out ~ /cannot write its log/) return "log not written"
 		if (record ~ /stopped by SIG/) { sub(/.*stopped by /, "", record); sub(/\n$/, "", record); return "stopped by " record }
-		if (record != "") return ""
+		if (record ~ /: started\n/ || (record == "" && anylog)) return "killed, no record of its end: SIGKILL, out of memory or a lost node"
+		if (record ~ /: status /) return ""
 		if (missing != "") return "the check before the job found " missing " missing"
-		if (anylog) return "killed, no record of its end: SIGKILL, out of memory or a lost node"
-		if (room < 1024) return "no space left: " room " KiB free"
 		return ""
+	}
+	# output(entry, suffix): the name of the output of a file, as convert.sh
+	# names it.
+	function output(entry, suffix, name, stem) {
+		name = entry; sub(/.*\//, "", name)
+		if (name ~ /\.(xz|gz|bz2|zst)$/) sub(/\.[^.]*$/, "", name)
+		if (match(name, /\.[^.]*$/)) { stem = substr(name, 1, RSTART - 1); if (stem != "") name = stem }
+		return name "." suffix
 	}
 	# kind(line): the cause of a failed file, for the counts.
 	function kind(line, msg, dec) {
@@ -91,22 +156,36 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 		if (dec !~ /( -| 0)$/ && dec != "-") return "damaged compressed file"
 		return "other"
 	}
-	function note(entry, state, line, why) {
+	# note(entry, state, line, why): the state of a file in round k, by
+	# task t; an output logged made or skipped that is gone is missing.
+	function note(entry, state, line, why, name) {
 		if (!(entry in final)) order[++nentries] = entry
+		outof[entry] = ""
+		if ((state == "ok" || state == "skipped") && suffix != "") {
+			name = output(entry, suffix)
+			outof[entry] = name
+			if (checkouts && !(name in there)) {
+				state = "missing"
+				line = "missing\t-\t-\tits output " name " is not there\t" entry
+				why = "output missing"
+			}
+		}
 		final[entry] = state
 		shown[entry] = line
 		causeof[entry] = why
 		from[entry] = k
+		taskof[entry] = t
 	}
 	BEGIN {
 		lastfield = 5
-		while ((getline line < waiting) > 0) queued[line] = 1
+		while ((getline line < waiting) > 0) { split(line, w, " "); queued[w[1] " " w[2]] = w[3] }
+		while ((getline line < (scratch "/there")) > 0) there[line] = 1
 		for (ndirs = 0; (getline line < (scratch "/dirs")) > 0; ndirs++) {
-			rooms[ndirs] = substr(line, 1, index(line, "\t") - 1)
+			suffixes[ndirs] = substr(line, 1, index(line, "\t") - 1)
 			dirs[ndirs] = substr(line, index(line, "\t") + 1)
 		}
 		for (k = 0; k < ndirs; k++) {
-			dir = dirs[k]; room = rooms[k]
+			dir = dirs[k]; suffix = suffixes[k]
 			name = dir; sub(/.*\//, "", name)
 			roundname[k] = name
 			if ((getline line < (dir "/slices")) <= 0) { print "tally.sh: " dir "/slices: none" > "/dev/stderr"; exit 2 }
@@ -115,6 +194,7 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 			job = ""
 			if ((getline job < (dir "/job")) > 0) { sub(/ .*/, "", job); prefix = job "_" } else prefix = ""
 			close(dir "/job")
+			jobkey = job != "" ? job : "-"
 			missing = ""
 			check = slurp(dir "/check.out")
 			if (check ~ /(^|\n)stop\n/) {
@@ -131,8 +211,9 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 			for (t = 0; t < tasks[k]; t++) {
 				first = t * size + 1
 				last = first + size - 1 < n ? first + size - 1 : n
-				if ((job " " t) in queued) {
-					for (i = first; i <= last; i++) note(list[i], "waiting", "", "")
+				if ((jobkey " " t) in queued) {
+					state = queued[jobkey " " t] == "R" ? "running" : "waiting"
+					for (i = first; i <= last; i++) note(list[i], state, "", "")
 					continue
 				}
 				logf = dir "/task-" t ".log"
@@ -147,6 +228,7 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 				}
 				close(logf)
 				record = slurp(dir "/task-" t ".done")
+				gsub(/ +\n/, "\n", record)
 				why = cause(t, record)
 				for (i = first; i <= last; i++) {
 					if (i in logged) {
@@ -155,7 +237,7 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 						todo[list[i]] = k " " i
 						continue
 					}
-					what = (i in begun) ? "did not finish" : record ~ /status/ ? "finished without a line for it" : "never ran"
+					what = logfail ? "could not write its log" : (i in begun) ? "did not finish" : record ~ /: status / ? "finished without a line for it" : "never ran"
 					note(list[i], "not run", sprintf("not run\ttask %s%d\t-\t%s%s\t%s", prefix, t, what, why != "" ? " (" why ")" : "", list[i]), why != "" ? why : what)
 					todo[list[i]] = k " " i
 				}
@@ -168,16 +250,21 @@ awk -v rounds="$rounds" -v label="$label" -v scratch="$scratch" -v waiting="$wai
 			entry = order[e]
 			state = final[entry]
 			count[state]++
-			if (state == "ok" || state == "skipped" || state == "waiting") continue
+			if ((state == "ok" || state == "skipped") && outof[entry] != "") { name = outof[entry]; gsub(/\t/, "\\t", name); print name "\t" entry > made }
+			if (state == "ok" || state == "skipped" || state == "waiting" || state == "running") continue
 			bycause[causeof[entry]]++
 			print (rounds ? roundname[from[entry]] "\t" : "") shown[entry]
 			print todo[entry] > (scratch "/todo")
+			if (state == "missing" && !((from[entry] " " taskof[entry]) in listed)) print taskof[entry] > tasksto
+			listed[from[entry] " " taskof[entry]] = 1
 		}
 		printf "%s: %d files in ", label, nentries
 		if (ndirs == 1) printf "%d tasks of %d", tasks[0], sizes[0]
 		else printf "%d rounds", ndirs
 		printf ": %d ok, %d skipped, %d failed, %d not run", count["ok"], count["skipped"], count["failed"], count["not run"]
-		if (count["waiting"]) printf ", %d waiting in tasks still queued or running", count["waiting"]
+		if (count["missing"]) printf ", %d missing", count["missing"]
+		if (count["running"]) printf ", %d running", count["running"]
+		if (count["waiting"]) printf ", %d waiting in tasks still queued", count["waiting"]
 		n = 0
 		for (c in bycause) names[++n] = c
 		# In a fixed order, whatever the awk.

@@ -16,11 +16,15 @@
 # statuses and message, and every file that a job never got to, with why;
 # the outputs must be exactly those of the files converted so far, each
 # equal to the filter's own output, nothing half written; and no output
-# may be written twice. Then: a job killed outright during its first file,
-# whose temporary output the summary must name and --clean remove; a full
-# disk, where this machine lets the test mount a file system of its own
-# (else that round is skipped, by name); a NUL-separated list with a
-# newline in a name; and a few counted clause lists through clausewrap.
+# may be written twice. Then: a full disk, and a disk that fills while a
+# job converts, where this machine lets the test mount a file system of
+# its own (else that round is skipped, by name); a job killed outright
+# during its first file, whose temporary output the summary must name and
+# --clean remove; a NUL-separated list with a newline in a name; an
+# output named as a temporary is, kept; a refused run after a good one,
+# which changes nothing; another file's output there, refused; an output
+# removed, missing and made again; a summary during a run; and a few
+# counted clause lists through clausewrap.
 #
 #   parallel.sh CLAUSEFLAT CLAUSEWRAP CORPUS
 set -u
@@ -33,6 +37,8 @@ examples=$here/../../examples/parallel
 . "$here/../lib/lib.sh"
 # shellcheck source-path=SCRIPTDIR source=../lib/manyfiles.sh
 . "$here/../lib/manyfiles.sh"
+# The recipes read through bash's <(...), which takes /dev/fd, and so /proc.
+[ -e /dev/fd/1 ] || skiptest parallel "no /dev/fd here (no /proc), which the recipes' scripts read through"
 need parallel parallel xz xz-utils gzip gzip bzip2 bzip2 zstd zstd timeout coreutils \
 	unshare util-linux mountpoint util-linux mount mount flock util-linux pgrep procps \
 	mawk mawk gawk gawk
@@ -60,10 +66,32 @@ hold() {
 	timeout 120 bash -c 'exec 4>"$1" && : >"$2" && "${@:3}"; exec sleep 120' holder "$@" &
 }
 
+# started NAME OUTDIR SECOND RUN_OPTION...: the folder NAME with a named
+# pipe first.cnf, held open (hold; the holder's pid in holder), and a copy
+# of the file SECOND, second.cnf, in the list NAME.list; run.sh on it into
+# OUTDIR in the background (its pid in job, its output in run.NAME), until
+# the first file's temporary output is there (20 s at most).
+started() {
+	local name=$1 out=$2 i
+	mkdir "$name"
+	mkfifo "$name/first.cnf"
+	cp "$3" "$name/second.cnf"
+	shift 3
+	printf '%s\n' "$name/first.cnf" "$name/second.cnf" >"$name.list"
+	hold "$name/first.cnf" "$name.opened" true
+	holder=$!
+	"$examples/run.sh" "$@" "$name.list" "$out" "$flat" >"run.$name" 2>&1 &
+	job=$!
+	for ((i = 0; i < 200; i++)); do
+		[ -e "$name.opened" ] && [ -n "$(find "$out/.partial" -name 'first.lines~*' 2>/dev/null)" ] && break
+		sleep 0.1
+	done
+}
+
 # Round 1. Once the pipe's job has opened it, a second run into the same
 # folder is tried, then parallel is stopped; the pipe is held open until
 # then, so that its job has no end of input.
-PATH=$(pathwithout zstd) "$examples/run.sh" -j 1 -n 4 list out "$flat" >run.1 2>&1 &
+PATH=$(pathwithout zstd) "$examples/run.sh" -f -j 1 -n 4 list out "$flat" >run.1 2>&1 &
 job=$!
 # shellcheck disable=SC2016	# the script that sh -c runs
 hold in/gate.cnf opened sh -c '"$1" -n 4 list out "$2" >run.twice 2>&1; echo $? >status.twice; kill -TERM "$3"' - \
@@ -74,7 +102,7 @@ check "round 1: the pipe's job started" [ -e opened ]
 kill "$holder"
 wait "$holder"
 printf 'run.sh: another run.sh is converting into %s: wait until it has ended\n' "$tmp/out" >want.twice
-compare "round 1: a second run into the folder is refused" "$(cat status.twice)" 1 run.twice want.twice
+compare "round 1: a second run into the folder is refused" "$(cat status.twice)" 102 run.twice want.twice
 ok=() notrun=0 bad=0 rerun=()
 for ((i = 0; i < n; i++)); do
 	f=${files[i]}
@@ -182,6 +210,39 @@ if why=$(onfull true 2>&1); then
 	round full "$(cat status.full)" 1 "full: 2 files in 2 tasks of 1: 1 ok, 0 skipped, 1 failed, 0 not run; by cause: 1 no space left"
 	outs=(small.lines)
 	outputs "full disk" full.copy parallel 0
+	# The disk filled by another writer while a job converts its second
+	# file, held by a pipe: that file and those after it fail for want of
+	# room while the log can still be written, then the job stops at the
+	# first line it cannot write, and says so in its record; the files with
+	# no line could not be logged. One cause for all of them, and the run
+	# says so in one line.
+	mkdir mid
+	cp "$corpus/uf50-01.cnf" mid/a.cnf
+	"$flat" <mid/a.cnf >want/a.lines
+	mkfifo mid/gate.cnf
+	for ((i = 10; i < 50; i++)); do cp "$corpus/uf50-01.cnf" "mid/f$i.cnf"; done
+	printf '%s\n' mid/a.cnf mid/gate.cnf mid/f*.cnf >mid.list
+	# shellcheck disable=SC2016	# the script that bash -c runs
+	onfull bash -c "$(declare -f midlog fail); "'
+		"$1" -j 1 -n 42 mid.list full "$2" >run.mid 2>&1 &
+		midlog full/parallel/task-0.log >midlog.failed 2>&1
+		dd if=/dev/zero of=full/filler bs=4096 2>/dev/null
+		cat "$4" >mid/gate.cnf
+		wait $!; echo $? >status.runmid
+		"$3" full >summary.mid 2>&1; echo $? >status.mid
+		rm full/filler; cp -R full mid.copy' - "$examples/run.sh" "$flat" "$examples/summary.sh" "$corpus/uf50-01.cnf"
+	check "a disk that fills: the job started its second file" [ ! -s midlog.failed ]
+	midwant '' "$tmp/full" mid.copy/parallel "task 0" >want.mid
+	sed -i 's/ has [0-9]* KiB free/ has N KiB free/' summary.mid
+	counts="full: 42 files in 1 tasks of 42: 1 ok, 0 skipped, $midfailed failed, $midnotrun not run; by cause: 41 no space left"
+	round mid "$(cat status.mid)" 1 "$counts"
+	{
+		echo "convert.sh: a line could not be written to standard output: the rest is not converted"
+		printf 'run.sh: %s; %s/summary.sh full names each file\n' "$counts" "$examples"
+	} >want.runmid
+	compare "a disk that fills: the run says so" "$(cat status.runmid)" 1 run.mid want.runmid
+	outs=(a.lines)
+	outputs "a disk that fills" mid.copy parallel 0
 else
 	skipcheck "a full disk" "no tmpfs in a mount namespace of the test's own here: ${why%%$'\n'*}"
 fi
@@ -189,7 +250,7 @@ fi
 # Two files of a list that would make one output: nothing is converted.
 printf '%s\n' in/sat/ais6-plain.cnf in/gen/ais6-plain.cnf.gz >same.list
 "$examples/run.sh" same.list same "$flat" >run.same 2>&1
-check "two files with one output: refused" [ $? = 1 ]
+check "two files with one output: refused" [ $? = 102 ]
 check "two files with one output: nothing converted" [ ! -e same/ais6-plain.lines ]
 check "two files with one output: both named" grep -q -x -F \
 	"$tmp/same/ais6-plain.lines: in/gen/ais6-plain.cnf.gz, in/sat/ais6-plain.cnf" run.same
@@ -198,23 +259,12 @@ check "two files with one output: both named" grep -q -x -F \
 # when its node is lost: the file did not finish, the rest of the slice
 # never ran, the temporary output is named stale, and the run again
 # removes it and converts every file.
-mkdir killed
-mkfifo killed/first.cnf
-cp "$corpus/uf50-01.cnf" killed/second.cnf
-printf '%s\n' killed/first.cnf killed/second.cnf >killed.list
-hold killed/first.cnf killed.opened true
-holder=$!
-"$examples/run.sh" -n 2 killed.list kout "$flat" >run.killed 2>&1 &
-job=$!
-for ((i = 0; i < 200; i++)); do
-	[ -e killed.opened ] && [ -n "$(find kout -name '.first.lines.tmp~*')" ] && break
-	sleep 0.1
-done
+started killed kout "$corpus/uf50-01.cnf" -n 2
 killtask "slice.sh $tmp/kout/parallel 2 0 "
 wait "$job"
 kill "$holder" 2>/dev/null
 wait "$holder"
-temp=$(find kout -name '.first.lines.tmp~*' -printf '%f')
+temp=.partial/$(find kout/.partial -name 'first.lines~*' -printf '%f')
 cause="killed, no record of its end: SIGKILL, out of memory or a lost node"
 {
 	printf 'stale\t-\t-\ttemporary output of parallel job 1 on %s, which has ended\t%s\n' "$HOSTNAME" "$tmp/kout/$temp"
@@ -251,6 +301,63 @@ round nl $? 1 "nlout: 2 files in 2 tasks of 1: 1 ok, 0 skipped, 1 failed, 0 not 
 "$flat" <"$corpus/uf50-01.cnf" >$'want/x\ny.lines'
 outs=($'x\ny.lines')
 outputs "a newline in a name" nlout parallel 0
+
+# An input whose output is named as a temporary was in the folder before:
+# neither --clean nor a run takes it for one. Then, into the same folder:
+# a run refused (two files with one output) changes nothing; a file of
+# another folder whose output is there already is refused and named; an
+# output removed is missing, and --resume-failed makes it again.
+mkdir rec rec/other
+cp "$corpus/uf50-01.cnf" 'rec/.x.tmp~a~b~c.cnf'
+cp "$corpus/ais6.cnf" rec/a.cnf
+gzip -c "$corpus/ais6.cnf" >rec/other/a.cnf.gz
+printf '%s\0' 'rec/.x.tmp~a~b~c.cnf' rec/a.cnf >rec.list
+"$examples/run.sh" -0 rec.list rout "$flat" >run.rec 2>&1
+"$examples/summary.sh" --clean rout >summary.rec 2>&1
+: >want.rec
+round rec $? 0 "rout: 2 files in 2 tasks of 1: 2 ok, 0 skipped, 0 failed, 0 not run"
+"$flat" <"$corpus/uf50-01.cnf" >'want/.x.tmp~a~b~c.lines'
+"$flat" <"$corpus/ais6.cnf" >want/a.lines
+outs=('.x.tmp~a~b~c.lines' a.lines)
+outputs "a name like a temporary's, after --clean" rout parallel 0 1
+find rout/parallel -type f -printf '%P %s %T@\n' | sort >rec.before
+printf '%s\n' rec/a.cnf rec/a.cnf >rec.twice
+"$examples/run.sh" rec.twice rout "$flat" >run.twice 2>&1
+check "a refused run after a good one: status 102" [ $? = 102 ]
+find rout/parallel -type f -printf '%P %s %T@\n' | sort >rec.after
+check "a refused run after a good one: the last run's record unchanged" cmp -s rec.before rec.after
+printf '%s\n' rec/other/a.cnf.gz >rec.other
+"$examples/run.sh" rec.other rout "$flat" >run.other 2>&1
+check "another file's output there: refused" [ $? = 102 ]
+check "another file's output there: named" grep -q -x -F \
+	"$tmp/rout/a.lines: made from $tmp/rec/a.cnf, not $tmp/rec/other/a.cnf.gz" run.other
+: >want.rec2
+"$examples/summary.sh" rout >summary.rec2 2>&1
+round rec2 $? 0 "rout: 2 files in 2 tasks of 1: 2 ok, 0 skipped, 0 failed, 0 not run"
+rm rout/a.lines
+printf 'missing\t-\t-\tits output a.lines is not there\t%s\n' "$tmp/rec/a.cnf" >want.gone
+"$examples/summary.sh" rout >summary.gone 2>&1
+round gone $? 1 "rout: 2 files in 2 tasks of 1: 1 ok, 0 skipped, 0 failed, 0 not run, 1 missing; by cause: 1 output missing"
+"$examples/run.sh" --resume-failed rout >run.gone 2>&1
+: >want.regone
+"$examples/summary.sh" rout >summary.regone 2>&1
+round regone $? 0 "rout: 2 files in 2 tasks of 1: 2 ok, 0 skipped, 0 failed, 0 not run"
+outputs "an output removed, made again" rout parallel 0 1
+
+# A summary while a run holds the lock: the job held in its file by a
+# pipe is running, the one after it waits; the run, when one of its files
+# fails, says so in one line.
+printf 'p cnf 1 1\n1 x 0\n' >live.second
+started live lvout live.second -j 1
+: >want.live
+"$examples/summary.sh" lvout >summary.live 2>&1
+round live $? 1 "lvout: 2 files in 2 tasks of 1: 0 ok, 0 skipped, 0 failed, 0 not run, 1 running, 1 waiting in tasks still queued"
+kill "$holder"
+wait "$holder"
+wait "$job"
+status=$?
+printf 'run.sh: lvout: 2 files in 2 tasks of 1: 0 ok, 0 skipped, 2 failed, 0 not run; by cause: 2 bad input; %s/summary.sh lvout names each file\n' "$examples" >want.runlive
+compare "a run with files that failed: one line that says so" "$status" 2 run.live want.runlive
 
 # clausewrap, its outputs named .cnf.
 mkdir counted

@@ -17,9 +17,14 @@
 # task that never ran; the outputs must be exactly those of the files
 # converted so far, each equal to the filter's own output, nothing half
 # written; and no output may be written twice. Beside them: a submission
-# whose check finds zstd missing and stops; a task killed outright during
-# its first file, whose temporary output the summary names and --clean
-# removes; a task at its time limit, resubmitted with a longer one. Where
+# whose check finds zstd missing and stops; the submitter stopped at each
+# step of a submission, by SIGKILL and by SIGTERM; a task killed outright
+# during its first file, whose temporary output the summary names and
+# --clean removes, then another file's output refused and an output
+# removed, missing and made again; a task at its time limit, summed up
+# while it runs, resubmitted with a longer one; a full output folder and
+# one that fills while a task converts, on a file system of the test's
+# own. Where
 # the machine lacks what the cluster needs, the test is skipped, by its
 # status 77, and says why.
 #
@@ -111,7 +116,7 @@ waitjob() {
 # that stopped early would otherwise keep from the next cluster.
 hold() {
 	# shellcheck disable=SC2016	# the script that bash -c runs
-	timeout 300 bash -c 'exec 9<&- 4>"$1" && : >"$2" && exec sleep 300' holder "$@" &
+	timeout 300 bash -c 'exec 4>"$1" && : >"$2" && exec sleep 300' holder "$@" 9<&- &
 }
 
 # piped NAME: the folder NAME with a named pipe first.cnf, held open
@@ -156,6 +161,33 @@ if [ -n "${FULLDISK:-}" ]; then
 	round full "$status" 1 "$FULLDISK/out: 2 files in 1 tasks of 2: 1 ok, 0 skipped, 1 failed, 0 not run; by cause: 1 no space left"
 	outs=(small.lines)
 	outputs "a full output folder" "$FULLDISK/out" slurm 0
+	rm -rf "$FULLDISK/out"
+	# The disk filled by another writer while a task converts its second
+	# file, held by a pipe: that file and those after it fail for want of
+	# room while the log can still be written, then the task stops at the
+	# first line it cannot write, and says so in its record; the files with
+	# no line could not be logged. One cause for all of them.
+	mkdir mid
+	cp "$corpus/uf50-01.cnf" mid/a.cnf
+	"$flat" -n <mid/a.cnf >want/a.lines
+	mkfifo mid/gate.cnf
+	for ((i = 10; i < 50; i++)); do cp "$corpus/uf50-01.cnf" "mid/f$i.cnf"; done
+	printf '%s\n' mid/a.cnf mid/gate.cnf mid/f*.cnf >mid.list
+	"$examples/submit.sh" -s 42 mid.list "$FULLDISK/mid" "$flat" -n >submit.mid 2>&1
+	check "a disk that fills: submit.sh" [ -s "$FULLDISK/mid/slurm/1/job" ] || { cat submit.mid; exit 1; }
+	job=$(cut -d ' ' -f 1 "$FULLDISK/mid/slurm/1/job")
+	midlog "$FULLDISK/mid/slurm/1/task-0.log"
+	dd if=/dev/zero of="$FULLDISK/filler" bs=4096 2>/dev/null
+	cat "$corpus/uf50-01.cnf" >mid/gate.cnf
+	waitjob "$job"
+	"$examples/summary.sh" "$FULLDISK/mid" >summary.mid 2>&1
+	status=$?
+	rm -f "$FULLDISK/filler"
+	midwant 1 "$FULLDISK/mid" "$FULLDISK/mid/slurm/1" "task ${job}_0" >want.mid
+	sed -i 's/ has [0-9]* KiB free/ has N KiB free/' summary.mid
+	round mid "$status" 1 "$FULLDISK/mid: 42 files in 1 tasks of 42: 1 ok, 0 skipped, $midfailed failed, $midnotrun not run; by cause: 41 no space left"
+	outs=(a.lines)
+	outputs "a disk that fills" "$FULLDISK/mid" slurm 0
 	summary "slurm, a full output folder"
 	exit
 fi
@@ -175,6 +207,10 @@ timeholder=$held
 check "time limit: submit.sh" [ -s tout/slurm/1/job ] || cat submit.timed
 until_there timed.opened
 timedjob=$(cut -d ' ' -f 1 tout/slurm/1/job)
+# A summary while the task runs: its files are counted as running.
+: >want.live
+"$examples/summary.sh" tout >summary.live 2>&1
+round live $? 1 "tout: 2 files in 1 tasks of 2: 0 ok, 0 skipped, 0 failed, 0 not run, 2 running"
 
 # A tool missing on the node, found by the check before the array: the
 # submission stops, names it, and no task runs. Its slices would pass
@@ -183,7 +219,7 @@ PATH=$(pathwithout zstd) "$examples/submit.sh" -s 1 list miss "$flat" -n >submit
 status=$?
 least=$(((n + max - 1) / max))
 job=$(cut -d ' ' -f 1 miss/slurm/1/job)
-check "a missing tool: submission stopped" [ "$status" = 1 ]
+check "a missing tool: submission stopped" [ "$status" = 103 ]
 check "a missing tool: named" grep -q -x '  zstd: not found on the PATH of the job' submit.miss
 check "a missing tool: slices within MaxArraySize" grep -q -x -F \
 	"submit.sh: 1 files a task would pass MaxArraySize=$max; $least a task" submit.miss
@@ -213,9 +249,85 @@ cancelled=$((i / slice))
 # Two files of a list that would make one output: nothing is submitted.
 printf '%s\n' "${files[0]}" "${files[0]}" >same.list
 "$examples/submit.sh" same.list same "$flat" -n >submit.same 2>&1
-check "two files with one output: refused" [ $? = 1 ]
+check "two files with one output: refused" [ $? = 102 ]
 check "two files with one output: no job" [ -z "$(squeue -h -o %i -n convert -t PD)" ]
 check "two files with one output: no round" [ ! -e same/slurm/1 ]
+
+# The submitter stopped at each step of the submission: once the check
+# job is in the queue, once the array is, each before sbatch has said its
+# id, and before the release. A stand-in for sbatch holds its answer, one
+# for scontrol holds the release, until the whole submission is stopped:
+# by SIGKILL, which leaves the jobs held, never run, and the next
+# submission into the folder refuses and names them; by SIGTERM, which
+# cancels them, keeps the round that names them, and lets the next one in.
+mkdir standin
+cat >standin/sbatch <<EOF
+#!/bin/bash
+# The real sbatch; the answer of the one that submits the job STOPAT
+# waits until the submission is stopped.
+case " \$* " in
+*" --job-name=\$STOPAT "*) out=\$($(command -v sbatch) "\$@") || exit; : >"\$STOPMARK"; sleep 300 9<&-; echo "\$out" ;;
+*) exec $(command -v sbatch) "\$@" ;;
+esac
+EOF
+cat >standin/scontrol <<EOF
+#!/bin/bash
+# The real scontrol, but for a release, which waits until the submission
+# is stopped when STOPAT is release.
+[ "\$STOPAT \$1" != "release release" ] || { : >"\$STOPMARK"; sleep 300 9<&-; }
+exec $(command -v scontrol) "\$@"
+EOF
+chmod +x standin/sbatch standin/scontrol
+printf '%s\n' in/sat/uf50-01-plain.cnf in/sat/ais6-plain.cnf >stop.list
+stopjobs=()
+for step in convert-check convert release; do
+	for sig in KILL TERM; do
+		o=stop-$step-$sig name="the submitter stopped by SIG$sig at $step"
+		STOPAT=$step STOPMARK=$PWD/$o.mark PATH=$PWD/standin:$PATH \
+			setsid "$examples/submit.sh" -s 2 stop.list "$o" "$flat" -n >"$o.submit" 2>&1 &
+		pid=$!
+		until_there "$o.mark"
+		kill -"$sig" -- -"$pid"
+		wait "$pid" 2>/dev/null
+		status=$?
+		read -r _ _ token <"$o/slurm/1/submitter"
+		squeue -h -o '%F %k %r' | awk -v t="$token" '$2 == t { print $1, $3 }' | sort -n >"$o.jobs"
+		"$examples/submit.sh" -s 2 stop.list "$o" "$flat" -n >"$o.again" 2>&1
+		again=$?
+		if [ "$sig" = KILL ]; then
+			want=2
+			[ "$step" != convert-check ] || want=1
+			held=$(cut -d ' ' -f 1 "$o.jobs" | xargs)
+			check "$name: its $want jobs held" [ "$(grep -c ' JobHeldUser$' "$o.jobs")" = "$want" ]
+			check "$name: the next submission refused" [ "$again" = 102 ]
+			if [ "$step" = release ]; then
+				why="round 1 (job $(<"$o/slurm/1/job")) was submitted held, and its submit.sh stopped before it released it"
+			else
+				why="round 1: its submit.sh stopped after it submitted job $held, held, and before it recorded it"
+			fi
+			check "$name: the jobs named" grep -q -F "submit.sh: $why" "$o.again" || cat "$o.again"
+			check "$name: no second round" [ ! -e "$o/slurm/2" ]
+			if [ "$step" != release ]; then
+				"$examples/summary.sh" "$o" >"$o.summary" 2>&1
+				st=$?
+				printf 'summary.sh: %s: it never ran; scancel %s\n' "$why" "$held" >"$o.want"
+				compare "$name: the summary names the jobs" "$st" 2 "$o.summary" "$o.want"
+			fi
+			# shellcheck disable=SC2086	# the ids
+			[ -z "$held" ] || scancel $held
+		else
+			check "$name: status 143" [ "$status" = 143 ]
+			check "$name: its jobs cancelled" [ ! -s "$o.jobs" ]
+			check "$name: says so" grep -q -F 'was released: cancelled, it never ran (round 1 keeps its ids)' "$o.submit"
+			[ "$again" = 0 ] && [ -s "$o/slurm/2/job" ]
+			if check "$name: the next submission goes on" [ $? = 0 ]; then
+				stopjobs+=("$(cut -d ' ' -f 1 "$o/slurm/2/job")")
+			else
+				cat "$o.submit" "$o.again"
+			fi
+		fi
+	done
+done
 
 # Round 1, submitted while the node takes no job, so that every task
 # waits until the node is back.
@@ -226,7 +338,7 @@ job=$(cut -d ' ' -f 1 out/slurm/1/job)
 check "round 1: $n files in $tasks tasks of $slice" [ "$(<out/slurm/1/slices)" = "$n $slice $tasks" ]
 check "round 1: 8 tasks at once" grep -q "ArrayTaskThrottle=8 " <(scontrol show job "$job")
 "$examples/submit.sh" -f list out "$flat" -n >submit.twice 2>&1
-check "round 1: a second submission into the folder refused" [ $? = 1 ]
+check "round 1: a second submission into the folder refused" [ $? = 102 ]
 check "round 1: why it is refused" grep -q -F "submit.sh: round 1 (job $job) still has tasks queued or running" submit.twice
 check "round 1: no second round" [ ! -e out/slurm/2 ]
 scontrol hold "${job}_$cancelled"
@@ -241,7 +353,7 @@ for ((i = cancelled * slice; i < (cancelled + 1) * slice && i < n; i++)); do
 done >want.0
 notrun=$(wc -l <want.0)
 "$examples/summary.sh" out >summary.0 2>&1
-round 0 $? 1 "out: $n files in $tasks tasks of $slice: 0 ok, 0 skipped, 0 failed, $notrun not run, $((n - notrun)) waiting in tasks still queued or running; by cause: $notrun never ran"
+round 0 $? 1 "out: $n files in $tasks tasks of $slice: 0 ok, 0 skipped, 0 failed, $notrun not run, $((n - notrun)) waiting in tasks still queued; by cause: $notrun never ran"
 "$examples/summary.sh" --resubmit out >resubmit.0 2>&1
 check "round 1: --resubmit refuses while tasks wait" [ $? = 1 ]
 check "round 1: nothing resubmitted while tasks wait" [ ! -e out/slurm/2 ]
@@ -322,12 +434,12 @@ holder=$held
 "$examples/submit.sh" -s 2 killed.list kout "$flat" -n >submit.killed 2>&1
 job=$(cut -d ' ' -f 1 kout/slurm/1/job)
 until_there killed.opened
-until_there 'kout/.first.lines.tmp~*'
+until_there 'kout/.partial/first.lines~*'
 killtask "slice.sh $tmp/kout/slurm/1 2 0 "
 waitjob "$job"
 kill "$holder"
 wait "$holder"
-temp=$(find kout -name '.first.lines.tmp~*' -printf '%f')
+temp=.partial/$(find kout/.partial -name 'first.lines~*' -printf '%f')
 # The node's name, as the task wrote it in the temporary name.
 node=${temp%~*} node=${node##*~}
 cause="killed, no record of its end: SIGKILL, out of memory or a lost node"
@@ -352,6 +464,29 @@ waitjob "$(cut -d ' ' -f 1 kout/slurm/2/job)"
 round resumed $? 0 "kout: 2 files in 2 rounds: 2 ok, 0 skipped, 0 failed, 0 not run"
 outs=(first.lines second.lines)
 outputs "a task killed outright, resubmitted" kout slurm 0 1
+
+# Into the same folder: a file of another folder whose output is there is
+# refused, and named; an output removed is missing, and what --resubmit
+# sends makes it again.
+mkdir other
+cp killed/second.cnf other/second.cnf
+printf '%s\n' other/second.cnf >other.list
+"$examples/submit.sh" other.list kout "$flat" -n >submit.other 2>&1
+check "another file's output there: refused" [ $? = 102 ]
+check "another file's output there: named" grep -q -x -F \
+	"$tmp/kout/second.lines: made from $tmp/killed/second.cnf, not $tmp/other/second.cnf" submit.other
+check "another file's output there: no round" [ ! -e kout/slurm/3 ]
+rm kout/first.lines
+printf '2\tmissing\t-\t-\tits output first.lines is not there\t%s\n' "$tmp/killed/first.cnf" >want.gone
+"$examples/summary.sh" kout >summary.gone 2>&1
+round gone $? 1 "kout: 2 files in 2 rounds: 1 ok, 0 skipped, 0 failed, 0 not run, 1 missing; by cause: 1 output missing"
+"$examples/summary.sh" --resubmit kout >resubmit.gone 2>&1
+check "an output removed: resubmitted" [ -s kout/slurm/3/job ] || cat resubmit.gone
+waitjob "$(cut -d ' ' -f 1 kout/slurm/3/job)"
+: >want.regone
+"$examples/summary.sh" kout >summary.regone 2>&1
+round regone $? 0 "kout: 2 files in 3 rounds: 2 ok, 0 skipped, 0 failed, 0 not run"
+outputs "an output removed, made again" kout slurm 0 1
 
 # The task at its time limit: ended by Slurm, which says why in its
 # output; resubmitted with a longer limit, it converts both files.
@@ -379,4 +514,19 @@ waitjob "$(cut -d ' ' -f 1 tout/slurm/2/job)"
 "$examples/summary.sh" tout >summary.retimed 2>&1
 round retimed $? 0 "tout: 2 files in 2 rounds: 2 ok, 0 skipped, 0 failed, 0 not run"
 outputs "a task at its time limit, resubmitted" tout slurm 0 1
+# The submissions let in after a submitter stopped by SIGTERM: each
+# converts both files, the round of the stopped one, whose jobs were
+# cancelled, counted where it names them (the release).
+outs=(uf50-01-plain.lines ais6-plain.lines)
+for step in convert-check convert release; do
+	o=stop-$step-TERM
+	[ -s "$o/slurm/2/job" ] || continue
+	waitjob "$(cut -d ' ' -f 1 "$o/slurm/2/job")"
+	: >"want.$o"
+	in="1 tasks of 2"
+	[ "$step" != release ] || in="2 rounds"
+	"$examples/summary.sh" "$o" >"summary.$o" 2>&1
+	round "$o" $? 0 "$o: 2 files in $in: 2 ok, 0 skipped, 0 failed, 0 not run"
+	outputs "the submission after one stopped at $step" "$o" slurm 0 1
+done
 summary "slurm on the cluster"

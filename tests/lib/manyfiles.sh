@@ -214,9 +214,9 @@ round() {
 }
 
 # outputs NAME OUTDIR STATE INDEX...: passes when OUTDIR holds, besides the
-# folder STATE, exactly the outputs of the files at INDEX in the list
-# (nothing half written, no temporary file), each equal to the filter's
-# own output.
+# folder STATE and the folder of temporaries, .partial, which must be
+# empty, exactly the outputs of the files at INDEX in the list (nothing
+# half written, no temporary file), each equal to the filter's own output.
 outputs() {
 	local name=$1 out=$2 state=$3 i differ=()
 	shift 3
@@ -226,7 +226,10 @@ outputs() {
 	for i in "$@"; do
 		printf '%s\n' "${outs[i]}"
 	done | sort >outputs.want
-	find "$out" -mindepth 1 -maxdepth 1 ! -name "$state" ! -name parallel.lock -printf '%f\n' | sort >outputs.got
+	{
+		find "$out" -mindepth 1 -maxdepth 1 ! -name "$state" ! -name parallel.lock ! -name .partial -printf '%f\n'
+		find "$out/.partial" -mindepth 1 -printf '.partial/%P\n' 2>/dev/null
+	} | sort >outputs.got
 	if [ ${#differ[@]} -gt 0 ]; then
 		fail "$name: outputs that differ from the filter's own: ${differ[*]}"
 	else
@@ -237,7 +240,7 @@ outputs() {
 # inodes OUTDIR STATE: each output's name and inode, so that a later look
 # tells whether any was written again.
 inodes() {
-	find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" ! -name parallel.lock -printf '%f %i\n' | sort
+	find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" ! -name parallel.lock ! -name .partial -printf '%f %i\n' | sort
 }
 
 # onfull COMMAND [ARG...]: runs COMMAND in a mount namespace of the test's
@@ -261,4 +264,43 @@ onfull() {
 		umount full
 	fi
 	return "$status"
+}
+
+# midlog LOG: until LOG says that its second file started, for 60 s at
+# most (the disk that fills mid-run).
+midlog() {
+	local i
+	for ((i = 0; i < 600; i++)); do
+		grep -q "^2	started	" "$1" 2>/dev/null && return 0
+		sleep 0.1
+	done
+	fail "the second file of $1 not started after 60 s"
+	return 1
+}
+
+# midwant PREFIX OUTDIR STATE TASK: the summary's lines for the disk that
+# filled mid-run, by the task's log in STATE (the room left as N KiB):
+# each file with its line there failed for want of room, each without one
+# could not be logged; PREFIX, if any, goes before each. Sets midfailed
+# and midnotrun, and checks that there are both, and the task's record.
+midwant() {
+	local i=0 f line
+	midfailed=0 midnotrun=0
+	sed 's/ has [0-9]* KiB free/ has N KiB free/' "$3/task-0.log" >mid.log
+	while IFS= read -r f; do
+		i=$((i + 1))
+		[ "$i" -gt 1 ] || continue
+		line=$(printf 'failed\t255\t-\tWrite error; no space left: %s has N KiB free\t%s' "$2" "$PWD/$f")
+		if grep -q -x -F "$i	$line" mid.log; then
+			printf '%s%s\n' "${1:+$1	}" "$line"
+			midfailed=$((midfailed + 1))
+		else
+			printf '%snot run\t%s\t-\tcould not write its log (no space left)\t%s\n' "${1:+$1	}" "$4" "$PWD/$f"
+			midnotrun=$((midnotrun + 1))
+		fi
+	done <mid.list
+	[ "$midfailed" -gt 0 ] && [ "$midnotrun" -gt 0 ]
+	check "a disk that fills: files failed, then files not logged" [ $? = 0 ]
+	check "a disk that fills: the task's record says why it stopped" \
+		grep -q ': status 3; its log not written: no space left (0 KiB free) *$' "$3/task-0.done"
 }
