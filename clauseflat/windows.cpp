@@ -52,11 +52,11 @@ static inline flatconsts flat_consts()
 	        lookup_table(flat_slowbytes(codeblock)), lookup_table(bycode.run3)};
 }
 static inline flatblock flat_block(const unsigned char *p, stretchcarry *carry,
-                                   const flatconsts &k)
+                                   const flatconsts &tables)
 {
 	bytes64 x = codes_after(p);
-	return {lookup(x, k.keep), lookup(x, k.lineends),
-	        lookup(x, k.slow) | codes_run10(x, k.run3, carry)};
+	return {lookup(x, tables.keep), lookup(x, tables.lineends),
+	        lookup(x, tables.slow) | codes_run10(x, tables.run3, carry)};
 }
 #else
 struct flatconsts {};
@@ -150,9 +150,9 @@ struct blocks_end {
 // One block of the loop, at p: false where the loop's masks do not take
 // it, and the loop stops at its start.
 static inline bool flat_take(const unsigned char *p, unsigned char *&out, int64_t &clauses,
-                             stretchcarry &carry, const flatconsts &k)
+                             stretchcarry &carry, const flatconsts &tables)
 {
-	flatblock b = flat_block(p, &carry, k);
+	flatblock b = flat_block(p, &carry, tables);
 	int64_t n = countsparse(b.lineends);
 	if (__builtin_expect(b.slow != 0 || n >= clauses, 0))
 		return false;
@@ -168,20 +168,20 @@ static inline bool flat_take(const unsigned char *p, unsigned char *&out, int64_
 // carry of one is not moved to the registers of the other's.
 static inline flatstate flat_loop(flatstate s, const unsigned char *limit, stretchcarry carry)
 {
-	flatconsts k = flat_consts();
+	flatconsts tables = flat_consts();
 	const unsigned char *p = s.in;
 	unsigned char *out = s.out;
 	int64_t clauses = s.clauses;
 
 	for (const unsigned char *bound; (bound = stretch_pass(p, limit, out)) != p;) {
 		for (const unsigned char *pairs = bound - WINDOW; p < pairs; p += 2 * WINDOW) {
-			if (!flat_take(p, out, clauses, carry, k))
+			if (!flat_take(p, out, clauses, carry, tables))
 				return {p, out, clauses};
-			if (!flat_take(p + WINDOW, out, clauses, carry, k))
+			if (!flat_take(p + WINDOW, out, clauses, carry, tables))
 				return {p + WINDOW, out, clauses};
 		}
 		if (p < bound) {
-			if (!flat_take(p, out, clauses, carry, k))
+			if (!flat_take(p, out, clauses, carry, tables))
 				return {p, out, clauses};
 			p += WINDOW;
 		}

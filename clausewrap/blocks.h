@@ -34,11 +34,14 @@ static constexpr wrapblock wrap_rules(const classes &c, const block &b)
 }
 
 #ifdef CLAUSE_SIMD_BYTECODES
-// Or from the codes of its bytes, each mask one lookup of its table.
+// Or from the codes of its bytes, each mask one lookup of its table. The
+// bytes before a block are read again from the buffer (codes_after()), as
+// in clauseflat's blocks: the blocks start after a window, whose last
+// byte is a blank, as the bytes before the first block are taken to be.
 static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 {
 	static constexpr wrapblock table = wrap_rules(bycode.c, codeblock);
-	bytes64 x = codes_at(p, &carry->prev);
+	bytes64 x = codes_after(p);
 	return {lookup(x, table.keep), lookup(x, table.endblank), lookup(x, table.starts),
 	        lookup(x, table.leave) | codes_run10(x, carry)};
 }
@@ -56,10 +59,9 @@ static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 // at, and left is how many numbers of the next block come before its
 // first count, as wrap_counts() would have found them; false where a
 // count is not k. Where the bit deposit is fast, the counts are placed by
-// one deposit and checked by one compare; else by ranks, as the windows'
-// rankcounts() does: of the numbers that are the digit k alone (the last
-// byte's blank is the next block's, which take() checks), each one whose
-// rank among the numbers is the next count's place.
+// one deposit and checked by one compare; else by ranks (rankplaces()),
+// as the windows' rankcounts() does, of the numbers that are the digit k
+// alone (the last byte's blank is the next block's, which take() checks).
 static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k, int *left,
                               uint64_t *at)
 {
@@ -74,13 +76,8 @@ static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k,
 	} else {
 		uint64_t same = b.starts & equalto(p, (unsigned char)('0' + k)) &
 		                (b.endblank >> 1 | 1ull << 63);
-		for (; same; same &= same - 1) {
-			uint64_t one = same & -same;
-			if (popcount64(b.starts & (one - 1)) == next) {
-				counts |= one;
-				next += k + 1;
-			}
-		}
+		int found;
+		counts = rankplaces(same, b.starts, &next, k + 1, &found);
 		if (next < numbers)
 			return false;
 	}
@@ -175,11 +172,6 @@ static inline bool wrap_counts_gathered(const unsigned char *p, uint64_t starts,
 
 // The walk of the blocks after the guess has failed: without a branch on
 // the counts where the implementation gathers first digits.
-#ifdef CLAUSE_SIMD_GATHERS
-static constexpr bool wrap_gathers = true;
-#else
-static constexpr bool wrap_gathers = false;
-#endif
 static inline bool wrap_walk(const unsigned char *p, uint64_t starts, int *left, uint64_t *at,
                              int *last)
 {

@@ -123,18 +123,8 @@ static inline counts depositcounts(const unsigned char *p, const window *w, int,
 static inline counts rankcounts(const unsigned char *p, const window *w, int numbers,
                                 int left, const guess *g)
 {
-	uint64_t all = 0;
-	int next = left, found = 0;
-
-	for (uint64_t same = samenumbers(p, w, g); same; same &= same - 1) {
-		// The numbers up to this one and itself.
-		int rank = popcount64(w->starts & (same ^ (same - 1))) - 1;
-		if (rank == next) {
-			all |= same & -same;
-			next += g->k + 1;
-			found++;
-		}
-	}
+	int next = left, found;
+	uint64_t all = rankplaces(samenumbers(p, w, g), w->starts, &next, g->k + 1, &found);
 	if (next < numbers)
 		return {0, 0, left};
 	return {all, found, next - numbers};

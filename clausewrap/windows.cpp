@@ -15,10 +15,9 @@ namespace CLAUSE_SIMD_NAME {
 // the windows take long clauses in less time than the blocks, whose counts
 // of more digits go out of the loop: 1.04x their time on avx2 and
 // avx2nopdep, in the benchmark's long clauses, against 0.72x on avx512.
-static constexpr bool wrap_long_counts = wrap_gathers;
 static inline bool wrap_blocks_fit(const guess *g, const unsigned char *in)
 {
-	return blockwise && g->k > 0 && (g->len == 1 || (wrap_long_counts && g->text[0] != '+')) &&
+	return blockwise && g->k > 0 && (g->len == 1 || (gathers && g->text[0] != '+')) &&
 	       inend - in >= 2 * WINDOW;
 }
 
@@ -43,7 +42,8 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 	// this one (wrap_counts_whole()).
 	uint64_t prevcounts = 0, spill = 0;
 
-	assert(s.open);
+	// The blocks start after a window, whose last byte is a blank.
+	assert(s.open && isspace_(p[-1]));
 	// What a block writes where each count is one digit, from its masks and
 	// the counts found in it; false where it does not take the block,
 	// writing nothing. Never after a block that began a count that goes on

@@ -54,14 +54,15 @@ static constexpr bool bytecodes = true;
 #else
 static constexpr bool bytecodes = false;
 #endif
+#ifdef CLAUSE_SIMD_GATHERS
+static constexpr bool gathers = true;
+#else
+static constexpr bool gathers = false;
+#endif
 static_assert(ours.name != nullptr, "the implementation has a row in abilities.h");
 static_assert(ours.blockwise == blockwise, "blockwise as abilities.h has it");
 static_assert(ours.bytecodes == bytecodes, "CLAUSE_SIMD_BYTECODES as abilities.h has it");
-#ifdef CLAUSE_SIMD_GATHERS
-static_assert(ours.gathers, "CLAUSE_SIMD_GATHERS as abilities.h has it");
-#else
-static_assert(!ours.gathers, "CLAUSE_SIMD_GATHERS as abilities.h has it");
-#endif
+static_assert(ours.gathers == gathers, "CLAUSE_SIMD_GATHERS as abilities.h has it");
 static_assert(ours.cheap_equalto == cheap_equalto, "cheap_equalto as abilities.h has it");
 static_assert(ours.fast_popcount == fast_popcount, "fast_popcount as abilities.h has it");
 static_assert(ours.fast_deposit == fast_deposit, "fast_deposit as abilities.h has it");
@@ -209,6 +210,31 @@ struct periods {
 				of[k] |= 1ull << i;
 	}
 };
+
+// Of the numbers same, among the numbers starts (same's bits are some of
+// starts'), those at a count's place where the counts stand every period
+// numbers from the one after *next numbers: each kept where its rank among
+// the numbers is the next count's place. *next goes on to the place after
+// the last one kept, and *kept counts them. For the guessed counts where
+// the bit deposit is slow (clausewrap's rankcounts() and wrap_guess()).
+static inline uint64_t rankplaces(uint64_t same, uint64_t starts, int *next, int period,
+                                  int *kept)
+{
+	uint64_t found = 0;
+	int at = *next, n = 0;
+	for (; same; same &= same - 1) {
+		uint64_t one = same & -same;
+		// Its rank: the numbers before it.
+		if (popcount64(starts & (one - 1)) == at) {
+			found |= one;
+			at += period;
+			n++;
+		}
+	}
+	*next = at;
+	*kept = n;
+	return found;
+}
 
 // Drops the n lowest numbers of rest, or all it has if fewer: how many of
 // the n were not there. With a popcount instruction the numbers are
