@@ -170,15 +170,53 @@ static inline bool wrap_counts_gathered(const unsigned char *p, uint64_t starts,
 }
 #endif
 
+// Where no bit deposit is one instruction: a count that the walk takes is
+// a number of one byte, a digit (the blank after the last byte is the next
+// block's, which take() checks), and those are few beside the literals. So
+// the walk goes over them alone, each a count where its rank among the
+// numbers is the next count's place, as in rankplaces(); one before it is
+// a literal of one digit. One past it, the count at that place is longer,
+// and the block is read whole. No numbers are dropped a step each, and the
+// loop runs once for each such number.
+static inline bool wrap_counts_ranked(const unsigned char *p, const wrapblock &b, int *left,
+                                      uint64_t *at, int *last)
+{
+	int next = *left, numbers = popcount64(b.starts);
+	uint64_t counts = 0;
+	uint64_t ones = b.starts & (b.endblank >> 1 | 1ull << 63);
+	for (; ones && next < numbers; ones &= ones - 1) {
+		uint64_t one = ones & -ones;
+		int rank = popcount64(b.starts & (one - 1));
+		if (rank < next)
+			continue;
+		if (rank > next)
+			break;
+		unsigned literals = (unsigned)(p[__builtin_ctzll(one)] - '0');
+		if (literals > 9)
+			return false;
+		counts |= one;
+		*last = (int)literals;
+		next += (int)literals + 1;
+	}
+	if (next < numbers)
+		return false;
+	*left = next - numbers;
+	*at = counts;
+	return true;
+}
+
 // The walk of the blocks after the guess has failed: without a branch on
-// the counts where the implementation gathers first digits.
-static inline bool wrap_walk(const unsigned char *p, uint64_t starts, int *left, uint64_t *at,
+// the counts where the implementation gathers first digits; by the
+// numbers of one digit where no bit deposit is one instruction.
+static inline bool wrap_walk(const unsigned char *p, const wrapblock &b, int *left, uint64_t *at,
                              int *last)
 {
 #ifdef CLAUSE_SIMD_GATHERS
-	return wrap_counts_gathered(p, starts, left, at, last);
+	return wrap_counts_gathered(p, b.starts, left, at, last);
 #else
-	return wrap_counts(p, starts, left, at, last);
+	if (!onestep_deposit)
+		return wrap_counts_ranked(p, b, left, at, last);
+	return wrap_counts(p, b.starts, left, at, last);
 #endif
 }
 

@@ -64,7 +64,10 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 	// A block where a count is longer than one digit, or went on from the
 	// block before: every count read whole. A one-digit count at the end
 	// of the block before, taken the one-digit way, has its blank at bit 0.
-	auto take_whole = [&](const wrapblock &b) {
+	// Inlined at each of its three calls: a call would take the state it
+	// changes out of the registers of the loops, a store or load of each
+	// in every block.
+	auto take_whole = [&](const wrapblock &b) __attribute__((always_inline)) {
 		int next = left, last = k;
 		wrapwide w = {0, 0, 0, spill | prevcounts >> 63};
 		if (b.leave || !wrap_counts_whole(p, b.starts, &next, &w, &last))
@@ -85,9 +88,11 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 		// from the block where that fails walks from count to count for
 		// the rest of the pass, so that where the lengths mix the branch
 		// stays predictable. The walk takes that block again, from the
-		// carry before it: a loop of its own for each way takes fewer
-		// instructions than one loop with a flag, or than the walk of
-		// that one block written twice. The guess is of counts of one
+		// carry before it, made again from the bytes of the block before
+		// (or the start's, at the first): a loop of its own for each way
+		// takes fewer instructions than one loop with a flag, or than the
+		// walk of that one block written twice, and a copy of the carry
+		// kept at every block costs more than that once in a pass. The guess is of counts of one
 		// digit, of which the first in the pass is at most k numbers on.
 		// A count that the last block of the pass before began goes on
 		// into this block, which is taken whole.
@@ -99,12 +104,11 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 		}
 		bool guess = k >= 1 && k <= 9 && left <= k;
 		for (; guess && p < bound; p += WINDOW) {
-			stretchcarry before_block = carry;
 			wrapblock b = wrap_block(p, &carry);
 			int next = left;
 			uint64_t at;
 			if (!wrap_guess(p, b, k, &next, &at) || !take(b, at, next)) {
-				carry = before_block;
+				carry = p == first ? stretch_carry_start() : stretch_carry_after(p - WINDOW);
 				break;
 			}
 		}
@@ -117,7 +121,7 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 				b = wrap_block(p, &carry);
 				int next = left;
 				uint64_t at;
-				if (!wrap_walk(p, b.starts, &next, &at, &k) || !take(b, at, next))
+				if (!wrap_walk(p, b, &next, &at, &k) || !take(b, at, next))
 					break;
 			}
 			if (p == bound)

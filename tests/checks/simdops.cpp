@@ -71,24 +71,63 @@ bool blocksblock(const unsigned char *p, bool bycodes, uint64_t masks[2][4])
 	return true;
 }
 
-// clausewrap's blocks at p and p + 64, the first where the blocks start
-// with left literals to come: for each, its starts, counts, line ends and
-// keep in turn. False where a count is no digit.
-bool wrapblocksblock(const unsigned char *p, int left, uint64_t masks[2][4])
+// Whether take() in copyblocks() writes a block by its one-digit counts at:
+// nothing the windows must judge, and the blank after each count, the
+// first byte of this block for a count at byte 63 of the block before
+// (prevcounts), an endblank, so that no count has a second digit.
+static bool takes_counts(const wrapblock &b, uint64_t at, uint64_t prevcounts)
+{
+	return !b.leave && !(before(at, prevcounts, 1) & ~b.endblank);
+}
+
+// clausewrap's n blocks at p, p + 64 and on, taken in one pass the way
+// copyblocks() takes them, where the blocks start after a window whose last
+// count was k, with left literals to come, and with clauses enough for
+// every count: each by the guess while it holds, from the block where it
+// fails by the walk, and read whole where the walk does not take it or a
+// count of the block before goes on into it (spill). For each block
+// taken, its starts, counts, line ends and the bytes it writes (keep) in
+// turn, and the way that took it ("guess", "walk" or "whole"). Returns how
+// many blocks were taken before one that stops the blocks.
+int wrapblocksblock(const unsigned char *p, int n, int k, int left, uint64_t masks[][4],
+                    const char *ways[])
 {
 	stretchcarry carry = stretch_carry_start();
-	uint64_t counts = 0, prev = 0;
-	for (int i = 0; i < 2; i++, prev = counts) {
-		wrapblock b = wrap_block(p + WINDOW * i, &carry);
-		int last = 0;
-		if (!wrap_counts(p + WINDOW * i, b.starts, &left, &counts, &last))
-			return false;
+	uint64_t prevcounts = 0, spill = 0;
+	bool guess = k >= 1 && k <= 9 && left <= k;
+	for (int i = 0; i < n; i++, p += WINDOW) {
+		wrapblock b = wrap_block(p, &carry);
+		int next = left;
+		uint64_t at = 0, lineends;
+		wrapwide w = {0, 0, 0, spill | prevcounts >> 63};
+		if (guess && wrap_guess(p, b, k, &next, &at) && takes_counts(b, at, prevcounts)) {
+			ways[i] = "guess";
+			lineends = before(at, prevcounts, 1);
+		} else {
+			guess = false;
+			next = left;
+			if (!spill && wrap_walk(p, b, &next, &at, &k) && takes_counts(b, at, prevcounts)) {
+				ways[i] = "walk";
+				lineends = before(at, prevcounts, 1);
+			} else {
+				next = left;
+				if (b.leave || !wrap_counts_whole(p, b.starts, &next, &w, &k) ||
+				    (w.lineends & ~b.endblank))
+					return i;
+				ways[i] = "whole";
+				at = w.at;
+				lineends = w.lineends;
+				spill = w.spill;
+			}
+		}
 		masks[i][0] = b.starts;
-		masks[i][1] = counts;
-		masks[i][2] = before(counts, prev, 1);
-		masks[i][3] = b.keep;
+		masks[i][1] = at;
+		masks[i][2] = lineends;
+		masks[i][3] = b.keep & ~w.drop;
+		left = next;
+		prevcounts = at;
 	}
-	return true;
+	return n;
 }
 
 // popcount64(x), below(n), dropbits(x, n) and deposit(x, mask) in turn.

@@ -4,8 +4,9 @@
 // each implementation's classify(), window_open(), window_end_blanks() and
 // emit(), and clauseflat's window code on those bytes, must give them; and
 // so must block_make() and emit() on the two blocks of the second example,
-// and clauseflat's window code on them; and clausewrap's blocks and window
-// code on the window and two blocks of the third.
+// and clauseflat's window code on them; and clausewrap's blocks, each
+// taken the way the rows say, and its window code on the window and the
+// blocks of the third.
 //
 //   workedwindow window.md
 //
@@ -32,7 +33,8 @@ typedef unsigned char *emitfn(unsigned char *out, const unsigned char *p, uint64
 typedef flatstate windows(flatstate s);
 typedef bool blocksfn(const unsigned char *p, bool bycodes, uint64_t masks[2][4]);
 typedef wrapstate wrapwindows(wrapstate s);
-typedef bool wrapblocksfn(const unsigned char *p, int left, uint64_t masks[2][4]);
+typedef int wrapblocksfn(const unsigned char *p, int n, int k, int left, uint64_t masks[][4],
+                         const char *ways[]);
 
 SIMD_TABLE(classifyby, classifyfn, classifyblock, nullptr);
 SIMD_TABLE(openby, openfn, openblock, nullptr);
@@ -175,48 +177,81 @@ static void checkblocks(int simd, const workedblocks &w)
 	               memcmp(outbuf, all.data(), all.size()) == 0);
 }
 
-// clausewrap's worked example: a window (W) and two blocks (C, D), the
-// blocks' masks, and the output of each.
+// clausewrap's worked example: a window (W) and the blocks after it (C,
+// D and on, as many as the file has), with the last count read in W and
+// the literals of its clause still to come, where the blocks start; each
+// block's masks, the way that takes it, and the output of each.
+enum { WRAPBLOCKS = 6 };
+
 struct workedwrap {
-	std::string input, output[3];
-	uint64_t masks[2][4];
+	std::string input, output[1 + WRAPBLOCKS], way[WRAPBLOCKS];
+	int blocks, k, left;
+	uint64_t masks[WRAPBLOCKS][4];
 };
 
 static bool readwrap(workedwrap *w)
 {
 	static const char *const maskname[4] = {"starts", "counts", "lineends", "keep"};
-	for (int i = 0; i < 3; i++) {
-		std::string x(1, "WCD"[i]), in = bytesrow(("input" + x).c_str());
+	std::string ways;
+	w->blocks = -1;
+	for (int i = 0; i <= WRAPBLOCKS; i++) {
+		std::string x(1, "WCDEFGH"[i]), in = bytesrow(("input" + x).c_str());
+		if (in.empty() && i > 1)
+			break;
 		if (in.size() != WINDOW)
 			return false;
 		w->input += in;
 		w->output[i] = bytesrow(("output" + x).c_str());
-		for (int m = 0; i > 0 && m < 4; m++)
+		w->blocks = i;
+		if (i == 0)
+			continue;
+		for (int m = 0; m < 4; m++)
 			if (!maskrow((maskname[m] + x).c_str(), &w->masks[i - 1][m]))
 				return false;
+		w->way[i - 1] = rows["way" + x];
+		ways += w->way[i - 1] + " ";
 	}
-	return true;
+	// The example is there to show every way a block is taken.
+	return sscanf(rows["kW"].c_str(), "%d", &w->k) == 1 &&
+	       sscanf(rows["leftW"].c_str(), "%d", &w->left) == 1 &&
+	       ways.find("guess ") != std::string::npos && ways.find("walk ") != std::string::npos &&
+	       ways.find("whole ") != std::string::npos;
 }
 
-// clausewrap's blocks on C and D, where the blocks start after W with no
-// literal to come; its window code on all three, which every clause
-// counted in them must leave written but the last one's "0\n".
+// clausewrap's blocks on C and on, where the blocks start after W: each
+// block's masks, the way that takes it, and emit() of its masks; then its
+// window code on all the bytes, which every clause counted in them must
+// leave written but the last one's "0\n".
 static void checkwrap(int simd, const workedwrap &w)
 {
-	static unsigned char in[3 * WINDOW + SLACK];
-	const unsigned char *p = (const unsigned char *)w.input.data();
-	uint64_t got[2][4];
+	static unsigned char in[(1 + WRAPBLOCKS) * WINDOW + SLACK];
+	size_t size = w.input.size();
+	uint64_t got[WRAPBLOCKS][4];
+	const char *ways[WRAPBLOCKS];
 
-	expect(simd, "clausewrap's blocks", wrapblocksby[simd](p + WINDOW, 0, got) &&
-	                                            memcmp(got, w.masks, sizeof got) == 0);
-	std::string all = w.output[0] + w.output[1] + w.output[2];
+	memset(in, 0, sizeof in);
+	memcpy(in, w.input.data(), size);
+	int taken = wrapblocksby[simd](in + WINDOW, w.blocks, w.k, w.left, got, ways);
+	expect(simd, "how many of clausewrap's blocks are taken", taken == w.blocks);
+	std::string all = w.output[0];
+	for (int i = 0; i < w.blocks; i++) {
+		std::string x = "clausewrap's block " + std::string(1, "CDEFGH"[i]);
+		if (i < taken) {
+			expect(simd, (x + " masks").c_str(), memcmp(got[i], w.masks[i], sizeof got[i]) == 0);
+			expect(simd, (x + " way").c_str(), w.way[i] == ways[i]);
+		}
+		unsigned char out[2 * WINDOW];
+		const uint64_t *m = w.masks[i];
+		size_t n = emitby[simd](out, in + WINDOW * (i + 1), m[3], m[2], m[1]) - out;
+		expect(simd, (x + " emit()").c_str(), n == w.output[i + 1].size() &&
+		                                              memcmp(out, w.output[i + 1].data(), n) == 0);
+		all += w.output[i + 1];
+	}
 	int clauses = 1;
 	for (char c : all)
 		clauses += c == '\n';
-	memset(in, 0, sizeof in);
-	memcpy(in, p, 3 * WINDOW);
 	inpos = in;
-	inend = in + 3 * WINDOW;
+	inend = in + size;
 	wrapstate s = wrapby[simd]({in, outbuf, clauses, 0, false});
 	expect(simd, "clausewrap's output of the blocks",
 	       s.in == inend && s.clauses == 0 && s.left == 0 && s.open &&
