@@ -9,8 +9,8 @@
 // Blocks at a fixed stride (window.h) take the long runs of clauses: a
 // block places its counts by the guess that each is the last one read, or
 // goes from count to count as the windows' walk does, each count's place
-// one bit deposit, its value its digit, and checks that a blank follows
-// each; a block whose counts are longer is taken again with each read
+// one bit deposit (or its rank, where the deposit is slow), its value its
+// digit, and checks that a blank follows each; a block whose counts are longer is taken again with each read
 // whole. What a block writes is what a window writes: the digits and minus
 // signs of the literals, and the first blank after each number; a count's
 // first digit becomes the "0", its other digits go, and its blank is the
@@ -65,11 +65,10 @@ static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k, int *left,
                               uint64_t *at)
 {
-	static constexpr periods period;
 	uint64_t counts = 0;
 	int numbers = popcount64(b.starts), next = *left;
 	if (fast_deposit) {
-		counts = deposit(period.of[k] << next, b.starts);
+		counts = deposit_periods(k, next, b.starts);
 		if (counts & ~equalto(p, (unsigned char)('0' + k)))
 			return false;
 		next += popcount64(counts) * (k + 1);
@@ -89,40 +88,24 @@ static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k,
 // The counts of the block at p, whose first count is after left numbers:
 // each count's bit in at, how many numbers of the next block come before
 // its first count, and the last count's digit (last, if the block has a
-// count). False where a count is no digit (at is then 0).
-// Each count's place is one deposit where that is one instruction; else
-// the numbers up to it are dropped from the rest, a step each without a
-// popcount.
+// count). False where a count is no digit (at is then 0). Where the bit
+// deposit is one instruction: each count's place is one deposit.
 static inline bool wrap_counts(const unsigned char *p, uint64_t starts, int *left,
                                uint64_t *at, int *last)
 {
 	uint64_t counts = 0;
+	int next = *left, numbers = popcount64(starts);
 	*at = 0;
-	if (onestep_deposit) {
-		int next = *left, numbers = popcount64(starts);
-		while (next < numbers) {
-			uint64_t count = deposit(1ull << next, starts);
-			unsigned literals = (unsigned)(p[__builtin_ctzll(count)] - '0');
-			if (literals > 9)
-				return false;
-			counts |= count;
-			*last = (int)literals;
-			next += (int)literals + 1;
-		}
-		*left = next - numbers;
-	} else {
-		uint64_t rest = starts;
-		int next = dropnumbers(&rest, *left);
-		while (rest) {
-			unsigned literals = (unsigned)(p[__builtin_ctzll(rest)] - '0');
-			if (literals > 9)
-				return false;
-			counts |= rest & -rest;
-			*last = (int)literals;
-			next = dropnumbers(&rest, (int)literals + 1);
-		}
-		*left = next;
+	while (next < numbers) {
+		uint64_t count = deposit(1ull << next, starts);
+		unsigned literals = (unsigned)(p[__builtin_ctzll(count)] - '0');
+		if (literals > 9)
+			return false;
+		counts |= count;
+		*last = (int)literals;
+		next += (int)literals + 1;
 	}
+	*left = next - numbers;
 	*at = counts;
 	return true;
 }

@@ -211,6 +211,18 @@ struct periods {
 	}
 };
 
+// deposit(periods.of[k] << from, mask): every (k + 1)-th set bit of mask
+// from the one after the first from, where a guess places its counts. The
+// bit helpers may have a way of their own (CLAUSE_BITS_DEPOSIT_PERIODS), as
+// NEON's, whose deposit loads those bits from a table.
+#ifndef CLAUSE_BITS_DEPOSIT_PERIODS
+static inline uint64_t deposit_periods(int k, int from, uint64_t mask)
+{
+	static constexpr periods period;
+	return deposit(period.of[k] << from, mask);
+}
+#endif
+
 // Of the numbers same, among the numbers starts (same's bits are some of
 // starts'), those at a count's place where the counts stand every period
 // numbers from the one after *next numbers: each kept where its rank among

@@ -11,6 +11,7 @@
 #define CLAUSE_BITS_NEON_H
 
 #include <arm_neon.h>
+#include <assert.h>
 #include <stdint.h>
 
 #include "below-plain.h"
@@ -59,24 +60,14 @@ static inline uint8x16x4_t lanebits()
 	return vld1q_u8_x4(&table.of[0][0]);
 }
 
-// The low bits of x placed, in order, at the set bits of mask: bit i of
-// the result is set where mask has bit i and x has bit r, r being the set
-// bits of mask below bit i. For each of the 64 bits at once, in LD4's
-// order: r is the set bits of mask in the bytes before its byte, looked
-// up, and those below it in its own byte, counted (CNT); bit r of x is
-// looked up (TBL) among the 64 bits of x made bytes.
-static inline uint64_t deposit(uint64_t x, uint64_t mask)
+// The low bits of x, each a byte (0xff where x has the bit), placed in
+// order at the set bits of mask: bit i of the result is set where mask
+// has bit i and x has bit r, r being the set bits of mask below bit i. For
+// each of the 64 bits at once, in LD4's order: r is the set bits of mask
+// in the bytes before its byte, looked up, and those below it in its own
+// byte, counted (CNT); bit r of x is looked up (TBL) among xbits.
+static inline uint64_t deposit_bytes(uint8x16x4_t xbits, uint64_t mask)
 {
-	// Byte i of xbits: 0xff where x has bit i. Zips make each byte of x
-	// eight bytes in a row.
-	const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-	uint8x16_t x2 = lanebytes(x);
-	uint8x16_t x4[2] = {vzip1q_u8(x2, x2), vzip2q_u8(x2, x2)};
-	uint8x16x4_t xbits;
-	for (int i = 0; i < 4; i++) {
-		uint8x16_t x8 = i & 1 ? vzip2q_u8(x4[i / 2], x4[i / 2]) : vzip1q_u8(x4[i / 2], x4[i / 2]);
-		xbits.val[i] = vtstq_u8(x8, bit);
-	}
 	uint8x8_t counts = vcnt_u8(vcreate_u8(mask));
 	uint64_t before = vget_lane_u64(vreinterpret_u64_u8(counts), 0) * 0x0101010101010101u << 8;
 	// The set bits of mask below each lane's bit: those in the bytes
@@ -91,6 +82,46 @@ static inline uint64_t deposit(uint64_t x, uint64_t mask)
 		rank = vsubq_u8(rank, has);
 	}
 	return bits64(r);
+}
+
+// The low bits of x placed, in order, at the set bits of mask. Byte i of
+// xbits is 0xff where x has bit i: zips make each byte of x eight bytes in
+// a row.
+static inline uint64_t deposit(uint64_t x, uint64_t mask)
+{
+	const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+	uint8x16_t x2 = lanebytes(x);
+	uint8x16_t x4[2] = {vzip1q_u8(x2, x2), vzip2q_u8(x2, x2)};
+	uint8x16x4_t xbits;
+	for (int i = 0; i < 4; i++) {
+		uint8x16_t x8 = i & 1 ? vzip2q_u8(x4[i / 2], x4[i / 2]) : vzip1q_u8(x4[i / 2], x4[i / 2]);
+		xbits.val[i] = vtstq_u8(x8, bit);
+	}
+	return deposit_bytes(xbits, mask);
+}
+
+// deposit() of every (k + 1)-th bit from bit from (k from 0 to
+// PERIODSMAX - 1, from at most k), as window.h's periods has them: their
+// bytes are 64 of a table, one load, not made by zips and compares. For
+// clausewrap's guess in a block.
+#define CLAUSE_BITS_DEPOSIT_PERIODS 1
+static constexpr int PERIODSMAX = 10;
+struct periodbytes {
+	// of[k][PERIODSMAX + i]: 0xff where i is a multiple of k + 1.
+	uint8_t of[PERIODSMAX][PERIODSMAX + 64];
+	constexpr periodbytes() : of()
+	{
+		for (int k = 0; k < PERIODSMAX; k++)
+			for (int i = 0; i < 64; i++)
+				of[k][PERIODSMAX + i] = i % (k + 1) == 0 ? 0xff : 0;
+	}
+};
+
+static inline uint64_t deposit_periods(int k, int from, uint64_t mask)
+{
+	static constexpr periodbytes table;
+	assert(k >= 0 && k < PERIODSMAX && from >= 0 && from <= k);
+	return deposit_bytes(vld1q_u8_x4(&table.of[k][PERIODSMAX - from]), mask);
 }
 
 #endif
