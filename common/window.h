@@ -236,8 +236,9 @@ static inline uint64_t rankplaces(uint64_t same, uint64_t starts, int *next, int
 	int at = *next, n = 0;
 	for (; same; same &= same - 1) {
 		uint64_t one = same & -same;
-		// Its rank: the numbers before it.
-		if (popcount64(starts & (one - 1)) == at) {
+		// Its rank: the numbers before it. Most numbers that look like
+		// a count are one, and the compiler lays the loop out for that.
+		if (__builtin_expect(popcount64(starts & (one - 1)) == at, 1)) {
 			found |= one;
 			at += period;
 			n++;
