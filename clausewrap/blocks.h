@@ -53,6 +53,13 @@ static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 }
 #endif
 
+// The numbers of one byte, where a count of one digit may be: the one at
+// the last byte too, whose blank is the next block's, which take() checks.
+static inline uint64_t wrap_onebyte(const wrapblock &b)
+{
+	return b.starts & (b.endblank >> 1 | 1ull << 63);
+}
+
 // The guess that every count of the block at p says k literals, as the
 // last count read did: the counts at every (k + 1)-th number from the
 // first after left numbers, each the digit k. Then each count's bit is in
@@ -61,7 +68,7 @@ static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 // count is not k. Where the bit deposit is fast, the counts are placed by
 // one deposit and checked by one compare; else by ranks (rankplaces()),
 // as the windows' rankcounts() does, of the numbers that are the digit k
-// alone (the last byte's blank is the next block's, which take() checks).
+// alone.
 static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k, int *left,
                               uint64_t *at)
 {
@@ -73,8 +80,7 @@ static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k,
 			return false;
 		next += popcount64(counts) * (k + 1);
 	} else {
-		uint64_t same = b.starts & equalto(p, (unsigned char)('0' + k)) &
-		                (b.endblank >> 1 | 1ull << 63);
+		uint64_t same = wrap_onebyte(b) & equalto(p, (unsigned char)('0' + k));
 		int found;
 		counts = rankplaces(same, b.starts, &next, k + 1, &found);
 		if (next < numbers)
@@ -154,8 +160,8 @@ static inline bool wrap_counts_gathered(const unsigned char *p, uint64_t starts,
 #endif
 
 // Where no bit deposit is one instruction: a count that the walk takes is
-// a number of one byte, a digit (the blank after the last byte is the next
-// block's, which take() checks), and those are few beside the literals. So
+// a number of one byte, a digit (wrap_onebyte()), and those are few beside
+// the literals. So
 // the walk goes over them alone, each a count where its rank among the
 // numbers is the next count's place, as in rankplaces(); one before it is
 // a literal of one digit. One past it, the count at that place is longer,
@@ -166,7 +172,7 @@ static inline bool wrap_counts_ranked(const unsigned char *p, const wrapblock &b
 {
 	int next = *left, numbers = popcount64(b.starts);
 	uint64_t counts = 0;
-	uint64_t ones = b.starts & (b.endblank >> 1 | 1ull << 63);
+	uint64_t ones = wrap_onebyte(b);
 	for (; ones && next < numbers; ones &= ones - 1) {
 		uint64_t one = ones & -ones;
 		int rank = popcount64(b.starts & (one - 1));

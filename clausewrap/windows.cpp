@@ -89,11 +89,12 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 		// the rest of the pass, so that where the lengths mix the branch
 		// stays predictable. The walk takes that block again, from the
 		// carry before it, made again from the bytes of the block before
-		// (or the start's, at the first): a loop of its own for each way
-		// takes fewer instructions than one loop with a flag, or than the
-		// walk of that one block written twice, and a copy of the carry
-		// kept at every block costs more than that once in a pass. The guess is of counts of one
-		// digit, of which the first in the pass is at most k numbers on.
+		// (stretch_carry_to()): a loop of its own for each way takes
+		// fewer instructions than one loop with a flag, or than the walk
+		// of that one block written twice, and a copy of the carry kept
+		// at every block costs more than that once in a pass. The guess
+		// is of counts of one digit, of which the first in the pass is at
+		// most k numbers on.
 		// A count that the last block of the pass before began goes on
 		// into this block, which is taken whole.
 		if (spill) {
@@ -108,7 +109,7 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 			int next = left;
 			uint64_t at;
 			if (!wrap_guess(p, b, k, &next, &at) || !take(b, at, next)) {
-				carry = p == first ? stretch_carry_start() : stretch_carry_after(p - WINDOW);
+				carry = stretch_carry_to(p, first);
 				break;
 			}
 		}

@@ -490,7 +490,8 @@ static inline uint64_t codes_run10(bytes64 x, codetable run3table, codecarry *ca
 // before it taken as blanks), and what the block at p leaves, made again
 // from its bytes alone (stretch_carry_after()): the top bits of its masks,
 // which are all that the next block reads, come from its own bytes, as in
-// block_carry_to().
+// block_carry_to(). stretch_carry_to() is what the block before p left,
+// where the stretch started at first.
 #ifdef CLAUSE_SIMD_BYTECODES
 typedef codecarry stretchcarry;
 static inline stretchcarry stretch_carry_start()
@@ -511,11 +512,13 @@ static inline stretchcarry stretch_carry_start()
 }
 static inline stretchcarry stretch_carry_after(const unsigned char *p)
 {
-	stretchcarry carry = stretch_carry_start();
-	block_make(classify(p), &carry);
-	return carry;
+	return block_carry_to(p + WINDOW, p);
 }
 #endif
+static inline stretchcarry stretch_carry_to(const unsigned char *p, const unsigned char *first)
+{
+	return p == first ? stretch_carry_start() : stretch_carry_after(p - WINDOW);
+}
 
 // Flushes the output but for its last WINDOW bytes, which stay at the
 // front of the buffer: the blocks may take back what the last one wrote
