@@ -55,9 +55,11 @@ static inline wrapblock wrap_block(const unsigned char *p, stretchcarry *carry)
 
 // The numbers of one byte, where a count of one digit may be: the one at
 // the last byte too, whose blank is the next block's, which take() checks.
+// The blanks are rotated, not shifted, down one: a rotate (RORX) leaves
+// endblank where it is, a shift moves a copy.
 static inline uint64_t wrap_onebyte(const wrapblock &b)
 {
-	return b.starts & (b.endblank >> 1 | 1ull << 63);
+	return b.starts & ((b.endblank >> 1 | b.endblank << 63) | 1ull << 63);
 }
 
 // The guess that every count of the block at p says k literals, as the
@@ -68,9 +70,10 @@ static inline uint64_t wrap_onebyte(const wrapblock &b)
 // count is not k. Where the bit deposit is fast, the counts are placed by
 // one deposit and checked by one compare; else by ranks (rankplaces()),
 // as the windows' rankcounts() does, of the numbers that are the digit k
-// alone.
-static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k, int *left,
-                              uint64_t *at)
+// alone, the places from periodbits (periods.of[k], which the caller
+// looks up once for its blocks).
+static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k,
+                              uint64_t periodbits, int *left, uint64_t *at)
 {
 	uint64_t counts = 0;
 	int numbers = popcount64(b.starts), next = *left;
@@ -81,10 +84,12 @@ static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k,
 		next += popcount64(counts) * (k + 1);
 	} else {
 		uint64_t same = wrap_onebyte(b) & equalto(p, (unsigned char)('0' + k));
-		int found;
-		counts = rankplaces(same, b.starts, &next, k + 1, &found);
-		if (next < numbers)
+		uint64_t places = periodbits << next;
+		if (!rankplaces(same, b.starts, &places, &counts))
 			return false;
+		// The next place: a block's numbers are at most 32, and a place
+		// is at most 10 numbers after the one before.
+		next = __builtin_ctzll(places);
 	}
 	*left = next - numbers;
 	*at = counts;

@@ -123,11 +123,12 @@ static inline counts depositcounts(const unsigned char *p, const window *w, int,
 static inline counts rankcounts(const unsigned char *p, const window *w, int numbers,
                                 int left, const guess *g)
 {
-	int next = left, found;
-	uint64_t all = rankplaces(samenumbers(p, w, g), w->starts, &next, g->k + 1, &found);
-	if (next < numbers)
+	static constexpr periods period;
+	uint64_t places = g->k < 64 ? period.of[g->k] << left : 1ull << left, all;
+	if (!rankplaces(samenumbers(p, w, g), w->starts, &places, &all))
 		return {0, 0, left};
-	return {all, found, next - numbers};
+	int n = popcount64(all);
+	return {all, n, left + n * (g->k + 1) - numbers};
 }
 
 // Whether the guess is tried on the whole window at once.

@@ -29,6 +29,7 @@ static inline bool wrap_blocks_fit(const guess *g, const unsigned char *in)
 // read if it was one digit, else 0: the first guess of the blocks' counts.
 __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 {
+	static constexpr periods period;
 	const unsigned char *first = s.in, *p = first;
 	// A store through out could change inend, as far as the compiler
 	// knows, so it is read once here. A block reads nothing past itself
@@ -104,11 +105,14 @@ __attribute__((noinline)) static wrapstate copyblocks(wrapstate s, int k)
 			continue;
 		}
 		bool guess = k >= 1 && k <= 9 && left <= k;
+		// Where the counts of the guess stand, for its ranks (the deposit
+		// has a way of its own, and the load would only take a register).
+		const uint64_t periodbits = !fast_deposit && guess ? period.of[k] : 0;
 		for (; guess && p < bound; p += WINDOW) {
 			wrapblock b = wrap_block(p, &carry);
 			int next = left;
 			uint64_t at;
-			if (!wrap_guess(p, b, k, &next, &at) || !take(b, at, next)) {
+			if (!wrap_guess(p, b, k, periodbits, &next, &at) || !take(b, at, next)) {
 				carry = stretch_carry_to(p, first);
 				break;
 			}

@@ -223,30 +223,67 @@ static inline uint64_t deposit_periods(int k, int from, uint64_t mask)
 }
 #endif
 
-// Of the numbers same, among the numbers starts (same's bits are some of
-// starts'), those at a count's place where the counts stand every period
-// numbers from the one after *next numbers: each kept where its rank among
-// the numbers is the next count's place. *next goes on to the place after
-// the last one kept, and *kept counts them. For the guessed counts where
-// the bit deposit is slow (clausewrap's rankcounts() and wrap_guess()).
-static inline uint64_t rankplaces(uint64_t same, uint64_t starts, int *next, int period,
-                                  int *kept)
+// The bits of x below bit n, and the bits of x up to its lowest set bit,
+// that one too, for the ranks below. The bit helpers may have ways of
+// their own (CLAUSE_BITS_RANKS).
+#ifndef CLAUSE_BITS_RANKS
+static inline uint64_t lowbits(uint64_t x, unsigned n)
 {
-	uint64_t found = 0;
-	int at = *next, n = 0;
-	for (; same; same &= same - 1) {
-		uint64_t one = same & -same;
-		// Its rank: the numbers before it. Most numbers that look like
-		// a count are one, and the compiler lays the loop out for that.
-		if (__builtin_expect(popcount64(starts & (one - 1)) == at, 1)) {
+	return x & below(n);
+}
+
+static inline uint64_t upto_lowest(uint64_t x)
+{
+	return x ^ (x - 1);
+}
+#endif
+
+// rankplaces() where some numbers of same are at no place: literals
+// written as the count. unmet is the places with the bit of each rank of
+// same turned, so the ranks give the places back; then each number of
+// same is ranked again, and kept where its rank is a place.
+static inline bool rankplaces_among(uint64_t same, uint64_t starts, uint64_t unmet,
+                                    unsigned numbers, uint64_t *places, uint64_t *counts)
+{
+	uint64_t ranks = 0, found = 0;
+	for (uint64_t rest = same; rest; rest &= rest - 1)
+		ranks |= 1ull << popcount64(starts & ((rest & -rest) - 1));
+	uint64_t all = unmet ^ ranks, in = lowbits(all, numbers);
+	for (uint64_t rest = same; rest; rest &= rest - 1) {
+		uint64_t one = rest & -rest;
+		if (in >> popcount64(starts & (one - 1)) & 1)
 			found |= one;
-			at += period;
-			n++;
-		}
 	}
-	*next = at;
-	*kept = n;
-	return found;
+	*places = all ^ in;
+	*counts = found;
+	return !(in & ~ranks);
+}
+
+// deposit(*places, starts) where the bit deposit is slow: the numbers of
+// starts whose ranks among them are the bits of *places, for the guessed
+// counts (clausewrap's rankcounts() and wrap_guess()). True where each of
+// them is one of same (same's bits are some of starts', which are a
+// window's or a block's, at most 32); then *places keeps the places past
+// the numbers. The numbers of same are few, and mostly counts: each one's
+// rank is a popcount of the numbers before it, and turns that bit of the
+// places, a place's off, any other's on. Where no bit below the numbers'
+// count is left, the counts are same; else some of same are at no place,
+// literals written as the count, and rankplaces_among() sorts them out.
+static inline bool rankplaces(uint64_t same, uint64_t starts, uint64_t *places, uint64_t *counts)
+{
+	// The numbers before the lowest of rest are those of starts moved up
+	// one that are up to it, that one too.
+	uint64_t before = starts << 1, unmet = *places;
+	// One instruction (BTC) turns a bit.
+	for (uint64_t rest = same; rest; rest &= rest - 1)
+		unmet ^= 1ull << popcount64(before & upto_lowest(rest));
+	unsigned numbers = (unsigned)popcount64(starts);
+	*counts = same;
+	if (__builtin_expect(lowbits(unmet, numbers) == 0, 1)) {
+		*places = unmet;
+		return true;
+	}
+	return rankplaces_among(same, starts, unmet, numbers, places, counts);
 }
 
 // Drops the n lowest numbers of rest, or all it has if fewer: how many of

@@ -95,12 +95,15 @@ int wrapblocksblock(const unsigned char *p, int n, int k, int left, uint64_t mas
 	stretchcarry carry = stretch_carry_start();
 	uint64_t prevcounts = 0, spill = 0;
 	bool guess = k >= 1 && k <= 9 && left <= k;
+	static constexpr periods period;
+	const uint64_t periodbits = guess ? period.of[k] : 0;
 	for (int i = 0; i < n; i++, p += WINDOW) {
 		wrapblock b = wrap_block(p, &carry);
 		int next = left;
 		uint64_t at = 0, lineends;
 		wrapwide w = {0, 0, 0, spill | prevcounts >> 63};
-		if (guess && wrap_guess(p, b, k, &next, &at) && takes_counts(b, at, prevcounts)) {
+		if (guess && wrap_guess(p, b, k, periodbits, &next, &at) &&
+		    takes_counts(b, at, prevcounts)) {
 			ways[i] = "guess";
 			lineends = before(at, prevcounts, 1);
 		} else {
