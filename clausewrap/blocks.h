@@ -10,8 +10,8 @@
 // block places its counts by the guess that each is the last one read, or
 // goes from count to count as the windows' walk does, each count's place
 // one bit deposit (or its rank, where the deposit is slow), its value its
-// digit, and checks that a blank follows each; a block whose counts are longer is taken again with each read
-// whole. What a block writes is what a window writes: the digits and minus
+// digit, and checks that a blank follows each; a block whose counts are
+// longer is taken again with each read whole. What a block writes is what a window writes: the digits and minus
 // signs of the literals, and the first blank after each number; a count's
 // first digit becomes the "0", its other digits go, and its blank is the
 // line end. A block stops the blocks where it holds a number that the
@@ -69,7 +69,7 @@ static inline uint64_t wrap_onebyte(const wrapblock &b)
 // first count, as wrap_counts() would have found them; false where a
 // count is not k. Where the bit deposit is fast, the counts are placed by
 // one deposit and checked by one compare; else by ranks (rankplaces()),
-// as the windows' rankcounts() does, of the numbers that are the digit k
+// as the windows' guesscounts() does, of the numbers that are the digit k
 // alone, the places from periodbits (periods.of[k], which the caller
 // looks up once for its blocks).
 static inline bool wrap_guess(const unsigned char *p, const wrapblock &b, int k,
@@ -166,12 +166,11 @@ static inline bool wrap_counts_gathered(const unsigned char *p, uint64_t starts,
 
 // Where no bit deposit is one instruction: a count that the walk takes is
 // a number of one byte, a digit (wrap_onebyte()), and those are few beside
-// the literals. So
-// the walk goes over them alone, each a count where its rank among the
-// numbers is the next count's place, as in rankplaces(); one before it is
-// a literal of one digit. One past it, the count at that place is longer,
-// and the block is read whole. No numbers are dropped a step each, and the
-// loop runs once for each such number.
+// the literals. So the walk goes over them alone, each a count where its
+// rank among the numbers is the next count's place; one before it is a
+// literal of one digit. One past it, the count at that place is longer,
+// and the block is read whole. No numbers are dropped a step each, and
+// the loop runs once for each such number.
 static inline bool wrap_counts_ranked(const unsigned char *p, const wrapblock &b, int *left,
                                       uint64_t *at, int *last)
 {

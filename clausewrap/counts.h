@@ -10,15 +10,15 @@
 // fast_popcount (common/bits/, taken by its file in common/simd/), and
 // common/abilities.h gives each implementation's placement:
 //
-// deposit (depositcounts()): one bit deposit of every (k + 1)-th number,
-// checked in one go. ranks (rankcounts()): the numbers written as the
-// guessed count, few, each kept where its rank among the numbers is a
-// count's place. walk (walkcounts() alone): count to count, where a number
-// written as the guessed count is taken in one compare (isguess()) without
-// reading its digits. Where the whole-window guess fails, deposit and ranks
-// walk too. The plain code (none) has no windows. The long stretches of a
-// buffer go by blocks instead, where the implementation takes blocks
-// (blocks.h).
+// deposit (guesscounts()): one bit deposit of every (k + 1)-th number,
+// checked in one go. ranks (guesscounts() too): the numbers written as
+// the guessed count, few, whose ranks among the numbers must be the
+// counts' places (rankplaces()). walk (walkcounts() alone): count to
+// count, where a number written as the guessed count is taken in one
+// compare (isguess()) without reading its digits. Where the whole-window
+// guess fails, deposit and ranks walk too. The plain code (none) has no
+// windows. The long stretches of a buffer go by blocks instead, where the
+// implementation takes blocks (blocks.h).
 #ifndef CLAUSE_COUNTS_H
 #define CLAUSE_COUNTS_H
 
@@ -95,50 +95,33 @@ static inline uint64_t samenumbers(const unsigned char *p, const window *w,
 	return same;
 }
 
-// guesscounts(): the guess that every clause in the window has the guessed
-// length k, its first count after left literals, of the window's numbers
-// numbers. The counts where every number at a count's place is written as
-// the guessed count; none (n == 0) where one is not. The window holds a
-// count: left is below numbers. Two ways that give the same, for the
-// processors that have a fast bit deposit or popcount; the others go
-// straight from count to count.
-//
-// With a fast bit deposit: one deposit of a bit for every (k + 1)-th number.
-static inline counts depositcounts(const unsigned char *p, const window *w, int,
-                                   int left, const guess *g)
-{
-	static constexpr periods period;
-	uint64_t all = deposit(g->k < 64 ? period.of[g->k] << left : 1ull << left, w->starts);
-	if (all & ~samenumbers(p, w, g))
-		return {0, 0, left};
-	uint64_t after = w->starts & ~below(64 - __builtin_clzll(all));
-	return {all, popcount64(all), g->k - popcount64(after)};
-}
-
-// With a fast popcount, by the numbers written as the count, which are
-// few: each is a count where the numbers before it are left, left + k + 1,
-// left + 2 (k + 1) ... One before the next count's place is a literal that
-// looks like it; where none is at that place, the count there is another,
-// and the next count's place is not past the window's numbers.
-static inline counts rankcounts(const unsigned char *p, const window *w, int numbers,
-                                int left, const guess *g)
-{
-	static constexpr periods period;
-	uint64_t places = g->k < 64 ? period.of[g->k] << left : 1ull << left, all;
-	if (!rankplaces(samenumbers(p, w, g), w->starts, &places, &all))
-		return {0, 0, left};
-	int n = popcount64(all);
-	return {all, n, left + n * (g->k + 1) - numbers};
-}
-
 // Whether the guess is tried on the whole window at once.
 static constexpr bool wholeguess = fast_deposit || fast_popcount;
 
-static inline counts guesscounts(const unsigned char *p, const window *w, int numbers,
-                                 int left, const guess *g)
+// The guess that every clause in the window has the guessed length k, its
+// first count after left literals: the counts at every (k + 1)-th number
+// from there, where every number at a count's place is written as the
+// guessed count; none (n == 0) where one is not. The window holds a count:
+// left is below its numbers. Two ways that give the same, for the
+// processors that have a fast bit deposit or popcount; the others go
+// straight from count to count. With a fast bit deposit, the places are
+// one deposit into the numbers, checked in one go; else the numbers
+// written as the count, which are few, are ranked (rankplaces()).
+static inline counts guesscounts(const unsigned char *p, const window *w, int left,
+                                 const guess *g)
 {
-	return fast_deposit ? depositcounts(p, w, numbers, left, g)
-	                    : rankcounts(p, w, numbers, left, g);
+	static constexpr periods period;
+	uint64_t places = g->k < 64 ? period.of[g->k] << left : 1ull << left, all;
+	uint64_t same = samenumbers(p, w, g);
+	if (fast_deposit) {
+		all = deposit(places, w->starts);
+		if (all & ~same)
+			return {0, 0, left};
+	} else if (!rankplaces(same, w->starts, &places, &all)) {
+		return {0, 0, left};
+	}
+	uint64_t after = w->starts & ~below(64 - __builtin_clzll(all));
+	return {all, popcount64(all), g->k - popcount64(after)};
 }
 
 // A literal count read by its digits: its value, and where it starts
@@ -216,7 +199,7 @@ static inline counts findcounts(const unsigned char *p, window *w, int64_t max,
 		if (left >= numbers)
 			return {0, 0, left - numbers};
 		if (g->k >= 0) {
-			counts all = guesscounts(p, w, numbers, left, g);
+			counts all = guesscounts(p, w, left, g);
 			if (all.n > 0 && all.n <= max)
 				return all;
 		}

@@ -261,7 +261,7 @@ static inline bool rankplaces_among(uint64_t same, uint64_t starts, uint64_t unm
 
 // deposit(*places, starts) where the bit deposit is slow: the numbers of
 // starts whose ranks among them are the bits of *places, for the guessed
-// counts (clausewrap's rankcounts() and wrap_guess()). True where each of
+// counts (clausewrap's guesscounts() and wrap_guess()). True where each of
 // them is one of same (same's bits are some of starts', which are a
 // window's or a block's, at most 32); then *places keeps the places past
 // the numbers. The numbers of same are few, and mostly counts: each one's
